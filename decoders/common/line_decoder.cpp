@@ -1,0 +1,166 @@
+#include "line_decoder.h"
+
+#include <algorithm>
+
+#include "display_field.h"
+
+namespace tervin {
+namespace {
+
+// Frame indices the decoder reads besides the display field.
+constexpr std::size_t kStatusIndex = 2;    // 0: the display holds a reading
+constexpr std::size_t kFunctionIndex = 4;  // function byte
+constexpr std::size_t kGroupIndex = 5;     // function group byte
+
+constexpr std::string_view kTerminator = "\r\n";
+constexpr std::string_view kNothingToShow = "0";
+
+// Temperature substitution: a "-" at position 8 of a temperature line stands for a fixed line,
+// chosen by the sign at position 5. Positions count from 1.
+struct TemperatureSubstitution {
+    std::string_view label;
+    std::string_view whenPositive;
+    std::string_view otherwise;
+};
+constexpr TemperatureSubstitution kTemperatureSubstitutions[] = {
+    {"[C],", "[C], 1.26600E+3", "[C],-1.42800E+3"},
+    {"[F],", "[F], 2.31100E+3", "[F],-2.53800E+3"},
+};
+constexpr std::size_t kSignPosition = 5;
+constexpr std::size_t kThirdMantissaPosition = 8;
+
+// Rejection: positions 6 to 11 of the line may hold neither a blank nor "-".
+constexpr std::size_t kCheckedFirst = 6;
+constexpr std::size_t kCheckedCount = 6;
+
+bool matches(const std::optional<char>& want, const Cell& cell) {
+    return !want || cell.is(*want);
+}
+
+void shiftPastUnitLetter(DisplayField& field) {
+    const Cell old9 = field.at(9), old11 = field.at(11), old12 = field.at(12);
+    field.at(13) = old12;
+    field.at(12) = old11;
+    field.at(11) = old9;
+    field.at(9).set('0');
+}
+
+void substituteTemperature(std::string& line, std::string_view label) {
+    for (const auto& rule : kTemperatureSubstitutions) {
+        if (label != rule.label) continue;
+        if (line.size() >= kThirdMantissaPosition && line[kThirdMantissaPosition - 1] == '-') {
+            const bool positive = line.size() >= kSignPosition && line[kSignPosition - 1] == ' ';
+            line.assign(positive ? rule.whenPositive : rule.otherwise);
+        }
+        return;
+    }
+}
+
+bool rejected(std::string_view line) {
+    if (line.find('?') != std::string_view::npos) return true;
+    if (line.size() < kCheckedFirst) return false;
+    const std::string_view checked = line.substr(kCheckedFirst - 1, kCheckedCount);
+    return checked.find_first_of(" -") != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string LineDecoder::ConvertTypeA(std::span<const std::uint8_t> byteBuffer) {
+    DisplayField field(byteBuffer);  // indices 8 to 18; throws before anything else happens
+    const std::uint8_t group = byteBuffer[kGroupIndex];
+    const std::uint8_t function = byteBuffer[kFunctionIndex];
+    const std::uint8_t status = byteBuffer[kStatusIndex];
+
+    const std::string_view label = applyLabelStage(field, group, function);
+
+    std::string line;
+    if (status == 0) {
+        line = buildNormalLine(field, label);
+        substituteTemperature(line, label);
+    } else {
+        line = buildLimitLine(field, label, group, function);
+    }
+
+    if (rejected(line)) return std::string(kNothingToShow);
+
+    if (status != 0) {
+        m_heldLine = line;
+    } else if (!m_heldLine.empty()) {
+        line.swap(m_heldLine);
+        m_heldLine.clear();
+    }
+    line.append(kTerminator);
+    return line;
+}
+
+std::string_view LineDecoder::applyLabelStage(DisplayField& field, std::uint8_t group,
+                                              std::uint8_t function) const {
+    const auto row = std::find_if(m_tables.labels.begin(), m_tables.labels.end(),
+                                  [&](const LabelRow& r) {
+                                      return r.group == group && r.function == function;
+                                  });
+    if (row == m_tables.labels.end()) return {};
+
+    std::string_view label = row->label;
+    for (const UnitRule& unit : row->unitRules) {
+        if (!field.at(13).is(unit.letter)) continue;
+        shiftPastUnitLetter(field);
+        if (!unit.label.empty()) label = unit.label;
+    }
+    for (const ExponentRule& rule : row->exponentRules) {
+        if (!matches(rule.match17, field.at(17)) || !matches(rule.match18, field.at(18))) continue;
+        if (rule.new17) field.at(17).set(*rule.new17);
+        if (rule.new18) field.at(18).set(*rule.new18);
+        if (rule.setsLabel) label = rule.labels[row->column];
+        break;
+    }
+    return label;
+}
+
+std::string LineDecoder::buildNormalLine(DisplayField& field, std::string_view label) const {
+    const FifthDecimalRule& fifth = m_tables.fifthDecimal;
+    if (fifth.enabled) {
+        const bool listed =
+            std::find(fifth.keepFor.begin(), fifth.keepFor.end(), label) != fifth.keepFor.end();
+        if (!listed || field.at(15).is(' ')) field.at(15).set(fifth.replacement);
+    }
+
+    std::span<const LayoutItem> items = m_tables.defaultLayout;
+    for (const LayoutRow& row : m_tables.layouts) {
+        if (row.label == label) {
+            items = row.items;
+            break;
+        }
+    }
+
+    std::string line;
+    line.reserve(label.size() + 16 + kTerminator.size());
+    line.append(label);
+    for (const LayoutItem& item : items) {
+        if (item.index != 0) {
+            field.appendTo(line, item.index);
+        } else {
+            line.append(item.text);
+        }
+    }
+    return line;
+}
+
+std::string LineDecoder::buildLimitLine(const DisplayField& field, std::string_view label,
+                                        std::uint8_t group, std::uint8_t function) const {
+    const LimitRow* row = &m_tables.defaultLimit;
+    for (const LimitRow& r : m_tables.limits) {
+        if (r.group == group && r.function == function) {
+            row = &r;
+            break;
+        }
+    }
+    std::string line;
+    line.reserve(16 + kTerminator.size());
+    line.append(row->useChosenLabel ? label : row->head);
+    if (row->withSign) field.appendTo(line, 8);  // the sign as read
+    line.append(row->tail);
+    return line;
+}
+
+}  // namespace tervin

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <stdexcept>
+
+namespace tervin {
+
+// The one failure of ConvertTypeA: the frame lacks one of the indices 8 to 13.
+class SubscriptOutOfRange : public std::out_of_range {
+public:
+    SubscriptOutOfRange() : std::out_of_range("subscript out of range") {}
+};
+
+}  // namespace tervin

@@ -1,0 +1,115 @@
+#include "component_loader.h"
+
+#include <dlfcn.h>
+
+#include <array>
+#include <cctype>
+#include <filesystem>
+
+#include "component_error.h"
+#include "component_registry.h"
+
+namespace component {
+namespace {
+
+std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+
+// "Tervin2.BmClass2" is served by libtervin2.so.
+std::string libraryFileFor(std::string_view name) {
+    std::string lib(name.substr(0, name.find('.')));
+    for (char& c : lib) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return "lib" + lib + ".so";
+}
+
+}  // namespace
+
+ComponentLoader& ComponentLoader::instance() {
+    static ComponentLoader loader;
+    return loader;
+}
+
+ComponentLoader::~ComponentLoader() = default;  // libraries stay mapped until the process ends
+
+const ComponentLoader::Library& ComponentLoader::load(const std::string& path,
+                                                      std::string_view name) {
+    if (const auto it = m_libraries.find(path); it != m_libraries.end()) return it->second;
+
+    if (!std::filesystem::path(path).is_absolute()) {
+        throw ComponentError(kClassNotAvailable, "class " + quoted(name) +
+                                                     " is registered with a relative path (" +
+                                                     path + "); register it again");
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        throw ComponentError(kClassNotAvailable, "class " + quoted(name) + " is registered to " +
+                                                     path + ", which does not exist");
+    }
+    Library lib;
+    lib.handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!lib.handle) {
+        const char* why = ::dlerror();
+        throw ComponentError(kClassNotAvailable, "cannot load " + path + " for class " +
+                                                     quoted(name) + ": " + (why ? why : "?"));
+    }
+    lib.getClassObject =
+        reinterpret_cast<GetClassObjectFn>(::dlsym(lib.handle, "DllGetClassObject"));
+    lib.canUnloadNow = reinterpret_cast<CanUnloadNowFn>(::dlsym(lib.handle, "DllCanUnloadNow"));
+    if (!lib.getClassObject || !lib.canUnloadNow) {
+        ::dlclose(lib.handle);
+        throw ComponentError(kClassNotAvailable, path + " (registered for class " + quoted(name) +
+                                                     ") is not a component library");
+    }
+    return m_libraries.emplace(path, lib).first->second;
+}
+
+ComponentObject ComponentLoader::create(std::string_view name) {
+    std::lock_guard guard(m_mutex);
+    const auto path = ComponentRegistry::lookup(name);
+    if (!path) {
+        throw ComponentError(kClassNotAvailable,
+                             "class " + quoted(name) +
+                                 " is not registered; register its library with "
+                                 "'component-register /path/to/" +
+                                 libraryFileFor(name) + "'");
+    }
+    const Library& lib = load(*path, name);
+
+    std::array<char, 512> message{};
+    IClassFactory* factory = nullptr;
+    const std::string nameText(name);
+    int status = lib.getClassObject(nameText.c_str(), &factory, message.data(), message.size());
+    if (status != kOk || !factory) {
+        throw ComponentError(kClassNotAvailable,
+                             "cannot create " + quoted(name) + ": " + message.data());
+    }
+    IObject* object = nullptr;
+    std::string error;
+    status = factory->CreateInstance(&object, error);
+    factory->Release();
+    if (status != kOk || !object) {
+        throw ComponentError(kClassNotAvailable, "cannot create " + quoted(name) + ": " + error);
+    }
+    return ComponentObject(object);
+}
+
+std::size_t ComponentLoader::freeUnusedLibraries() {
+    std::lock_guard guard(m_mutex);
+    std::size_t freed = 0;
+    for (auto it = m_libraries.begin(); it != m_libraries.end();) {
+        if (it->second.canUnloadNow() == kOk) {
+            ::dlclose(it->second.handle);
+            it = m_libraries.erase(it);
+            ++freed;
+        } else {
+            ++it;
+        }
+    }
+    return freed;
+}
+
+std::size_t ComponentLoader::loadedLibraryCount() const {
+    std::lock_guard guard(m_mutex);
+    return m_libraries.size();
+}
+
+}  // namespace component

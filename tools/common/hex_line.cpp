@@ -1,0 +1,62 @@
+#include "hex_line.h"
+
+namespace tools {
+namespace {
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::string describe(char c) {
+    if (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F) {
+        return std::string("'") + c + "'";
+    }
+    static const char digits[] = "0123456789ABCDEF";
+    const auto u = static_cast<unsigned char>(c);
+    return std::string("byte 0x") + digits[u >> 4] + digits[u & 15];
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> parseHexLine(std::string_view line, std::string& error) {
+    std::vector<std::uint8_t> bytes;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (isSpace(line[i])) {
+            ++i;
+            continue;
+        }
+        const int high = hexValue(line[i]);
+        if (high < 0) {
+            error = "column " + std::to_string(i + 1) + ": " + describe(line[i]) +
+                    " is not a hex digit";
+            return std::nullopt;
+        }
+        if (i + 1 >= line.size() || hexValue(line[i + 1]) < 0) {
+            error = "column " + std::to_string(i + 1) + ": a byte needs two hex digits";
+            return std::nullopt;
+        }
+        bytes.push_back(static_cast<std::uint8_t>(high * 16 + hexValue(line[i + 1])));
+        i += 2;
+    }
+    return bytes;
+}
+
+std::string formatHex(std::span<const std::uint8_t> bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 3);
+    for (const std::uint8_t b : bytes) {
+        if (!out.empty()) out.push_back(' ');
+        out.push_back(digits[b >> 4]);
+        out.push_back(digits[b & 15]);
+    }
+    return out;
+}
+
+}  // namespace tools

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tools {
+
+// Decoder results carry one character a byte, code for code (U+0000 to U+00FF).
+// These turn such a text into UTF-8, plain or as a JSON string literal.
+std::string latin1ToUtf8(std::string_view text);
+std::string jsonString(std::string_view text);
+
+}  // namespace tools
