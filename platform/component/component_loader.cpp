@@ -21,6 +21,13 @@ std::string libraryFileFor(std::string_view name) {
     return "lib" + lib + ".so";
 }
 
+// The zero-terminated class name for the entry point, kept between calls of the same name.
+const std::string& lastName(std::string_view name) {
+    thread_local std::string text;
+    if (text != name) text.assign(name);
+    return text;
+}
+
 }  // namespace
 
 ComponentLoader& ComponentLoader::instance() {
@@ -76,8 +83,8 @@ ComponentObject ComponentLoader::create(std::string_view name) {
 
     std::array<char, 512> message{};
     IClassFactory* factory = nullptr;
-    const std::string nameText(name);
-    int status = lib.getClassObject(nameText.c_str(), &factory, message.data(), message.size());
+    const std::string& recordedName = lastName(name);
+    int status = lib.getClassObject(recordedName.c_str(), &factory, message.data(), message.size());
     if (status != kOk || !factory) {
         throw ComponentError(kClassNotAvailable,
                              "cannot create " + quoted(name) + ": " + message.data());

@@ -50,7 +50,7 @@ private:
 
 // A registry file as last read, re-read when its identity or time stamp changes.
 struct CachedFile {
-    fs::path path;
+    std::string path;
     bool exists = false;
     dev_t dev = 0;
     ino_t ino = 0;
@@ -58,7 +58,7 @@ struct CachedFile {
     off_t size = 0;
     ComponentRegistry::Records records;
 
-    void refresh(const fs::path& current) {
+    void refresh(const std::string& current) {
         struct stat st{};
         const bool nowExists = ::stat(current.c_str(), &st) == 0;
         const bool same = current == path && nowExists == exists &&
@@ -94,10 +94,14 @@ fs::path ComponentRegistry::userRegistryPath() {
 }
 
 fs::path ComponentRegistry::systemRegistryPath() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    const fs::path prefix = ec ? fs::path("/usr/local") : exe.parent_path().parent_path();
-    return prefix / "share" / kRegistryFolder / kRegistryFile;
+    // The program does not move while it runs: find the prefix once.
+    static const fs::path path = [] {
+        std::error_code ec;
+        const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+        const fs::path prefix = ec ? fs::path("/usr/local") : exe.parent_path().parent_path();
+        return prefix / "share" / kRegistryFolder / kRegistryFile;
+    }();
+    return path;
 }
 
 ComponentRegistry::Records ComponentRegistry::read(const fs::path& file) {
@@ -175,10 +179,21 @@ void ComponentRegistry::remove(const fs::path& file, const std::vector<std::stri
 std::optional<std::string> ComponentRegistry::lookup(std::string_view name) {
     static std::mutex mutex;
     static CachedFile user, system;
+    // The per-user path follows the environment; rebuilt only when the variables change.
+    static std::string lastXdg, lastHome, userPath;
+    static const std::string systemPath = systemRegistryPath().string();
+
     std::lock_guard guard(mutex);
-    user.refresh(userRegistryPath());
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (userPath.empty() || lastXdg != (xdg ? xdg : "") || lastHome != (home ? home : "")) {
+        lastXdg = xdg ? xdg : "";
+        lastHome = home ? home : "";
+        userPath = userRegistryPath().string();
+    }
+    user.refresh(userPath);
     if (const auto it = user.records.find(name); it != user.records.end()) return it->second;
-    system.refresh(systemRegistryPath());
+    system.refresh(systemPath);
     if (const auto it = system.records.find(name); it != system.records.end()) return it->second;
     return std::nullopt;
 }

@@ -1,0 +1,73 @@
+// Decoding cost per frame: through the core (budget 200 ns) and as the capture program uses a
+// decoder, created by name, called late-bound and released for every frame (budget 3 us).
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "component_abi.h"
+#include "component_loader.h"
+#include "line_decoder.h"
+#include "vx10_tables.h"
+#include "vx90_tables.h"
+
+namespace {
+
+const std::vector<std::uint8_t> kLong = {0x10, 0x02, 0x00, 0x0F, 0x06, 0x00, 0x00, 0x00,
+                                         ' ',  '1',  '.',  '2',  '3',  '4',  '5',  '6',
+                                         'E',  '+',  '0',  0x00, 0x00, 0x00};
+const std::vector<std::uint8_t> kShort(kLong.begin(), kLong.begin() + 14);
+
+const std::vector<std::uint8_t>& frameFor(const benchmark::State& state) {
+    return state.range(0) == 22 ? kLong : kShort;
+}
+
+void CoreDecode(benchmark::State& state, const tervin::DecoderTables& tables) {
+    const auto& frame = frameFor(state);
+    tervin::LineDecoder decoder(tables);
+    for (auto _ : state) benchmark::DoNotOptimize(decoder.ConvertTypeA(frame));
+}
+
+void CreateCallRelease(benchmark::State& state, const char* className) {
+    const auto& frame = frameFor(state);
+    const auto arg = component::Argument::byteArray(frame.data(), frame.size());
+    auto& loader = component::ComponentLoader::instance();
+    for (auto _ : state) {
+        auto decoder = loader.create(className);
+        benchmark::DoNotOptimize(decoder.call("ConvertTypeA", {&arg, 1}));
+    }
+}
+
+// Registers the decoder libraries in a throw-away per-user registry.
+void registerLibraries() {
+    static std::string data = (std::filesystem::temp_directory_path() / "bench-XXXXXX").string();
+    if (!::mkdtemp(data.data())) std::abort();
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    for (const char* path : {TERVIN2_LIBRARY, TERVIN1_LIBRARY}) {
+        void* lib = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        auto reg = lib ? reinterpret_cast<component::RegisterServerFn>(
+                             ::dlsym(lib, "DllRegisterServer"))
+                       : nullptr;
+        char message[256] = {};
+        if (!reg || reg(nullptr, message, sizeof message) != 0) std::abort();
+    }
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(CoreDecode, vx90, tervin::vx90Tables())->Arg(14)->Arg(22);
+BENCHMARK_CAPTURE(CoreDecode, vx10, tervin::vx10Tables())->Arg(14)->Arg(22);
+BENCHMARK_CAPTURE(CreateCallRelease, Tervin2, "Tervin2.BmClass2")->Arg(14)->Arg(22);
+BENCHMARK_CAPTURE(CreateCallRelease, Tervin1, "Tervin1.BmClass1")->Arg(14)->Arg(22);
+
+int main(int argc, char** argv) {
+    registerLibraries();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    std::filesystem::remove_all(std::getenv("XDG_DATA_HOME"));
+    return 0;
+}
