@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+#include <filesystem>
+#include <fstream>
+
+#include "case_insensitive_path.h"
+#include "mount_disc_root.h"
+#include "process_runner.h"
+
+using desktop::CaseInsensitivePath;
+
+namespace {
+
+void touch(const std::string& path) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << "x";
+}
+
+TEST(CaseInsensitivePath, FindsEachNameWhateverItsCase) {
+    testing_support::TempDir dir;
+    const std::string root = dir.path();
+    for (const char* file : {"/eng/disk1/setup.exe", "/eng/zentara us.pdf", "/JPN/Disk1/SETUP.EXE",
+                             "/readmeeng.txt", "/Both/a.txt", "/both/A.txt", "/both/b.txt"}) {
+        touch(root + file);
+    }
+    struct Case {
+        const char* relative;
+        const char* expected;  // under the root
+    };
+    const Case cases[] = {
+        {"\\Eng\\Disk1\\Setup.exe", "/eng/disk1/setup.exe"},
+        {"\\Eng\\Zentara Us.pdf", "/eng/zentara us.pdf"},
+        {"\\Jpn\\Disk1\\Setup.exe", "/JPN/Disk1/SETUP.EXE"},
+        {"\\ReadmeEng.txt", "/readmeeng.txt"},
+        {"\\both\\A.txt", "/both/A.txt"},  // the exact spelling wins over a case variant
+        {"\\BOTH\\A.TXT", "/Both/a.txt"},  // else the first match in name order
+        {"\\BOTH\\B.TXT", "/Both/B.TXT"},  // no match within the chosen directory
+        {"\\Missing\\Disk1\\Setup.exe", "/Missing/Disk1/Setup.exe"},
+        {"\\Eng\\Disk1\\Missing.exe", "/eng/disk1/Missing.exe"},
+        {"\\\\Eng\\\\Disk1\\Setup.exe", "/eng/disk1/setup.exe"},
+    };
+    const QString qroot = QString::fromStdString(root);
+    for (const Case& c : cases) {
+        EXPECT_EQ(CaseInsensitivePath::resolve(qroot, QString::fromUtf8(c.relative)),
+                  qroot + QString::fromUtf8(c.expected))
+            << c.relative;
+    }
+    EXPECT_EQ(CaseInsensitivePath::resolve(QStringLiteral("/"), QStringLiteral("\\Nowhere.txt")),
+              QStringLiteral("/Nowhere.txt"));
+}
+
+// Mount points from /proc/self/mountinfo (field 5, with octal escapes for blanks).
+QStringList mountPoints() {
+    QStringList points;
+    QFile file(QStringLiteral("/proc/self/mountinfo"));
+    if (!file.open(QIODevice::ReadOnly)) return points;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 5) continue;
+        QByteArray point = fields[4];
+        point.replace("\\040", " ").replace("\\011", "\t").replace("\\134", "\\");
+        points.append(QString::fromLocal8Bit(point));
+    }
+    return points;
+}
+
+TEST(MountDiscRoot, IsTheMountPointHoldingTheCurrentDirectory) {
+    testing_support::TempDir dir;
+    const std::string deep = dir.path() + "/a/b c/d";
+    std::filesystem::create_directories(deep);
+    const QString saved = QDir::currentPath();
+    const QStringList points = mountPoints();
+    ASSERT_FALSE(points.isEmpty());
+
+    for (const std::string& cwd : {std::string("/"), dir.path(), deep}) {
+        ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(cwd))) << cwd;
+        const QString root = desktop::MountDiscRoot().rootPath();
+        const QString current = QDir::currentPath();
+        EXPECT_TRUE(points.contains(root)) << cwd << " gave " << root.toStdString();
+        EXPECT_TRUE(root == QStringLiteral("/") || current == root ||
+                    current.startsWith(root + u'/'))
+            << cwd << " gave " << root.toStdString();
+        struct stat rootStat {};
+        struct stat currentStat {};
+        ASSERT_EQ(::stat(root.toLocal8Bit().constData(), &rootStat), 0) << cwd;
+        ASSERT_EQ(::stat(".", &currentStat), 0) << cwd;
+        EXPECT_EQ(rootStat.st_dev, currentStat.st_dev) << cwd;
+    }
+    QDir::setCurrent(saved);
+}
+
+}  // namespace
