@@ -1,0 +1,100 @@
+#include "port_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "process_runner.h"
+
+namespace serial {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PortMap, ChoosesTheLinkElseTheTtySDevice) {
+    testing_support::TempDir temp;
+    const fs::path dir = fs::path(temp.path()) / "ports";
+    fs::create_directories(dir);
+    const fs::path device = fs::path(temp.path()) / "ttyFAKE0";
+    std::ofstream(device).put('x');
+    fs::create_symlink(device, dir / "com1");
+    fs::create_symlink("../ttyFAKE0", dir / "com2");           // relative to the link
+    fs::create_symlink(dir / "com1", dir / "com3");            // chain of links
+    fs::create_symlink("/dev/no-such-adapter", dir / "com4");  // dangling
+
+    const PortMap map(dir);
+    struct Row {
+        int port;
+        fs::path device;
+        bool linked;
+    };
+    const Row rows[] = {
+        {1, fs::canonical(device), true}, {2, fs::canonical(device), true},
+        {3, fs::canonical(device), true}, {4, "/dev/no-such-adapter", true},
+        {5, "/dev/ttyS4", false},         {16, "/dev/ttyS15", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.port);
+        const PortDevice resolved = map.resolve(row.port);
+        EXPECT_EQ(resolved.device, row.device);
+        EXPECT_EQ(!resolved.link.empty(), row.linked);
+    }
+    EXPECT_EQ(map.linkPath(12), dir / "com12");
+}
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
+        ::setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST(PortMap, PortsDirectoryFollowsXdgConfigHome) {
+    ScopedEnv home("HOME", "/home/meter");
+    {
+        ScopedEnv config("XDG_CONFIG_HOME", "/tmp/lodrix-config");
+        EXPECT_EQ(PortMap::defaultPortsDirectory(), fs::path("/tmp/lodrix-config/lodrix/ports"));
+    }
+    for (const char* ignored : {"relative/config", ""}) {
+        SCOPED_TRACE(ignored);
+        ScopedEnv config("XDG_CONFIG_HOME", ignored);
+        EXPECT_EQ(PortMap::defaultPortsDirectory(), fs::path("/home/meter/.config/lodrix/ports"));
+    }
+}
+
+TEST(PortMap, PortNamesParse) {
+    struct Row {
+        const char* name;
+        std::optional<int> port;
+    };
+    const Row rows[] = {{"com1", 1},
+                        {"Com16", 16},
+                        {"COM3", 3},
+                        {"com0", std::nullopt},
+                        {"com17", std::nullopt},
+                        {"com01", std::nullopt},
+                        {"com", std::nullopt},
+                        {"com1x", std::nullopt},
+                        {"tty1", std::nullopt}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(PortMap::parsePortName(row.name), row.port);
+    }
+}
+
+}  // namespace
+}  // namespace serial
