@@ -1,0 +1,13 @@
+#pragma once
+
+#include "decoder_factory.h"
+
+namespace lodrix {
+
+// Creates decoders by name through the component layer and calls ConvertTypeA late-bound.
+class ComponentDecoderFactory : public DecoderFactory {
+public:
+    std::unique_ptr<Decoder> create(const std::string& className) override;
+};
+
+}  // namespace lodrix
