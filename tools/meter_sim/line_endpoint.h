@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace meter_sim {
+
+// meter-sim's end of the serial line: the master side of a pseudo-terminal it makes, or an
+// existing device. Raw mode, so that no byte is echoed or translated.
+class LineEndpoint {
+public:
+    static std::unique_ptr<LineEndpoint> openPty(std::string& error);
+    static std::unique_ptr<LineEndpoint> openDevice(const std::string& path, std::string& error);
+    ~LineEndpoint();
+    LineEndpoint(const LineEndpoint&) = delete;
+    LineEndpoint& operator=(const LineEndpoint&) = delete;
+
+    int fd() const { return m_fd; }
+    // The path the other side opens (the pty's slave side); empty for a device.
+    const std::string& peerPath() const { return m_peerPath; }
+    // A pty master reports a hang-up while no slave is open, so until the other side is known
+    // to have opened its end we keep a slave descriptor of our own.
+    bool holdingPeer() const { return m_heldPeer >= 0; }
+    // Bytes came from the other side: it has its end open, so our own handle can go and a
+    // hang-up from now on means it closed.
+    void peerSeen();
+    void close();
+
+private:
+    LineEndpoint() = default;
+
+    int m_fd = -1;
+    int m_heldPeer = -1;
+    std::string m_peerPath;
+};
+
+}  // namespace meter_sim
