@@ -38,6 +38,9 @@ fuzz: deps
 
 bench: build
 	$(BUILD)/bin/bench_decode
+	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/bench_reading_view 1000000 0
+	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/bench_reading_view 1000000
+	$(BUILD)/bin/bench_capture_timing
 
 demo: build
 	scripts/demo $(BUILD)

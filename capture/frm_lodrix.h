@@ -25,8 +25,9 @@ public:
     using WarningBox = std::function<void(QWidget*, const QString&, const QString&)>;
 
     static constexpr const char* kTitle = "Lodrix";  // title of its message boxes
-    // Lines kept in the text box; the oldest go first beyond that.
-    static constexpr int kTextBoxCapacity = 200000;
+    // Lines kept in the text box; the oldest go first beyond that. A kept line costs about
+    // 0.7 KiB, so this bounds the box near 75 MB: hours of readings at the fastest pacing.
+    static constexpr int kTextBoxCapacity = 100000;
 
     FrmLodrix(serial::CommPortInterface& port, CaptureCycle& cycle, WarningBox warningBox = {},
               QWidget* parent = nullptr);

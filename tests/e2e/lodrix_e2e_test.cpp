@@ -1,0 +1,73 @@
+// Lodrix end to end, offscreen: the real window classes, the real serial layer and decoder
+// component, and meter-sim on a pseudo-terminal linked as Com1.
+#include <QAction>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "capture_cycle.h"
+#include "component_decoder_factory.h"
+#include "frm_lodrix.h"
+#include "serial_comm_port.h"
+
+class LodrixEndToEnd : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_sim;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_home.isValid());
+        qputenv("XDG_DATA_HOME", (m_home.path() + "/data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toUtf8());
+        QProcess reg;
+        reg.start(COMPONENT_REGISTER, {TERVIN2_LIBRARY});
+        QVERIFY(reg.waitForFinished(10000));
+        QCOMPARE(reg.exitCode(), 0);
+
+        m_sim.start(METER_SIM, {"--link", "com1"});
+        QVERIFY(m_sim.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(m_home.path() + "/config/lodrix/ports/com1").isSymLink(),
+                                 5000);
+    }
+    void cleanupTestCase() {
+        m_sim.terminate();
+        m_sim.waitForFinished(5000);
+    }
+
+    void captureFromTheMenuThenStop() {
+        serial::SerialCommPort port;
+        lodrix::ComponentDecoderFactory decoders;
+        lodrix::CaptureCycle cycle(port, decoders);
+        QStringList warnings;
+        lodrix::FrmLodrix window(
+            port, cycle, [&](QWidget*, const QString&, const QString& text) { warnings << text; });
+        window.show();
+
+        window.mnuStart->trigger();
+        QVERIFY2(port.PortOpen(), qPrintable(warnings.join("; ")));
+        QTRY_VERIFY_WITH_TIMEOUT(window.txtDisp->blockCount() > 4, 15000);
+        QVERIFY(warnings.isEmpty());
+
+        // Every line has the reading-line form: label, sign, mantissa, exponent.
+        const QRegularExpression reading(R"(^.{4}[ -]\d\.\d{5}E[+-]\d$)");
+        const QStringList lines = window.txtDisp->toPlainText().split('\n', Qt::SkipEmptyParts);
+        for (const QString& line : lines)
+            QVERIFY2(reading.match(line).hasMatch(), qPrintable(line));
+
+        window.mnuStop->trigger();
+        QVERIFY(!port.PortOpen());
+        QVERIFY(window.mnuStart->isEnabled());
+        const QString stopped = window.txtDisp->toPlainText();
+        const long requests = cycle.health().requests;
+        QTest::qWait(1500);  // no further request, so no further line
+        QCOMPARE(cycle.health().requests, requests);
+        QCOMPARE(window.txtDisp->toPlainText(), stopped);
+    }
+};
+
+QTEST_MAIN(LodrixEndToEnd)
+#include "lodrix_e2e_test.moc"
