@@ -15,19 +15,13 @@
 #include "port_map.h"
 #include "pty_pair.h"
 #include "scripted_decoders.h"
+#include "scripted_meter.h"
 #include "serial_comm_port.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-std::vector<std::uint8_t> reply(std::uint8_t group, std::uint8_t function, const char* display) {
-    std::vector<std::uint8_t> f = {0x10, 0x02, 0x00, 0x0F, function, group, 0x00, 0x00};
-    for (int i = 0; i < 11; ++i) f.push_back(static_cast<std::uint8_t>(display[i]));
-    f.insert(f.end(), {0x00, 0x10, 0x03});
-    return f;
-}
 
 double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -75,25 +69,17 @@ int main(int argc, char** argv) {
         {"reply to request, &VV (row 5)", 1500, {}},
         {"reply to request, other (row 6)", 200, {}},
     };
-    const std::vector<std::uint8_t> replies[] = {
-        reply(0, 8, " 0.12345E-1"),  // capacitance, range code 6
-        reply(0, 7, " 1.23456E+0"),  // AC+DC voltage
-        reply(0, 6, " 1.23456E+0"),  // DC voltage
+    using lodrix::test::ScriptedMeter;
+    const ScriptedMeter::Bytes replies[] = {
+        ScriptedMeter::reply(0, 8, " 0.12345E-1"),  // capacitance, range code 6
+        ScriptedMeter::reply(0, 7, " 1.23456E+0"),  // AC+DC voltage
+        ScriptedMeter::reply(0, 6, " 1.23456E+0"),  // DC voltage
     };
 
     std::atomic<Clock::time_point> started{};
     std::thread meter([&] {
-        // The time at which a whole request frame has arrived.
-        auto nextRequest = [&] {
-            std::size_t got = 0;
-            const auto deadline = Clock::now() + 10s;
-            while (got < 8 && Clock::now() < deadline) {
-                const auto bytes = pty.read(20ms, 8 - got);
-                got += bytes.size();
-                if (bytes.empty()) std::this_thread::sleep_for(1ms);
-            }
-            return Clock::now();
-        };
+        ScriptedMeter meterSide(pty);
+        auto nextRequest = [&] { return meterSide.awaitRequest(10s).value_or(Clock::now()); };
         Clock::time_point last = nextRequest();
         first.measured.push_back(ms(last - started.load()));
         // The time-out timer runs from the start, not from the first request.
@@ -105,7 +91,7 @@ int main(int argc, char** argv) {
         }
         for (int r = 0; r < repeats; ++r) {
             for (std::size_t row = 0; row < std::size(rows); ++row) {
-                pty.write(replies[row]);
+                meterSide.send({replies[row]});
                 const auto sent = Clock::now();
                 rows[row].measured.push_back(ms(nextRequest() - sent));
             }

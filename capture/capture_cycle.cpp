@@ -96,6 +96,12 @@ void CaptureCycle::stopWithWarning(const QString& message) {
 
 void CaptureCycle::sendRequest() {
     try {
+        // Nothing can legitimately be waiting before a request: what is left of an earlier
+        // exchange (a stray byte, a half reply) goes, so that this reply is read in step.
+        if (const int waiting = m_port.InBufferCount(); waiting > 0) {
+            m_port.setInBufferCount(0);
+            m_health.discardedBytes += waiting;
+        }
         m_link.SendRequest();
         ++m_health.requests;
         emit requestSent(bytesOf(capture::MeterLink::BuildRequest()));

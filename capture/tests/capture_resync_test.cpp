@@ -1,0 +1,60 @@
+// Over a real pseudo-terminal: a stray byte on the line costs at most the frame it touched.
+#include <QtTest>
+#include <filesystem>
+#include <thread>
+
+#include "capture_cycle.h"
+#include "port_map.h"
+#include "scripted_decoders.h"
+#include "scripted_meter.h"
+#include "serial_comm_port.h"
+
+using namespace std::chrono_literals;
+using lodrix::test::ScriptedMeter;
+
+class CaptureResyncTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void strayByteCostsAtMostOneFrame() {
+        serial_testing::PtyPair pty;
+        QTemporaryDir ports;
+        std::filesystem::create_symlink(pty.slavePath(), ports.path().toStdString() + "/com1");
+        serial::SerialCommPort port{serial::PortMap(ports.path().toStdString())};
+        lodrix::test::CoreDecoderFactory decoders;
+        lodrix::CaptureCycle cycle(port, decoders);
+        QStringList results;
+        connect(&cycle, &lodrix::CaptureCycle::frameAssembled, this,
+                [&](const QByteArray&, const QString& result) { results << result; });
+        cycle.load();
+
+        const char* displays[] = {" 1.00000E+0", " 2.00000E+0", " 3.00000E+0", " 4.00000E+0"};
+        std::thread meter([&] {
+            ScriptedMeter m(pty);
+            for (int i = 0; i < 4; ++i) {
+                if (!m.awaitRequest(6s)) return;
+                const auto frame = ScriptedMeter::reply(0, 6, displays[i]);
+                if (i == 0) {
+                    // A stray byte, then the reply, whose last byte comes late: the reader takes
+                    // 14 + 8 bytes and the last one is left waiting.
+                    ScriptedMeter::Bytes first = {0xAA};
+                    first.insert(first.end(), frame.begin(), frame.end() - 1);
+                    m.send({first, {frame.back()}}, 100ms);
+                } else {
+                    m.send({frame});
+                }
+            }
+        });
+        cycle.toggle();
+        QTRY_VERIFY_WITH_TIMEOUT(results.size() >= 4, 10000);
+        cycle.unload();
+        meter.join();
+
+        QCOMPARE(results.mid(1, 3), QStringList({"DCV, 2.00000E+0\r\n", "DCV, 3.00000E+0\r\n",
+                                                 "DCV, 4.00000E+0\r\n"}));
+        QCOMPARE(cycle.health().discardedBytes, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(CaptureResyncTest)
+#include "capture_resync_test.moc"

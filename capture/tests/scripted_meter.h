@@ -1,0 +1,35 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "pty_pair.h"
+
+namespace lodrix::test {
+
+// Plays the meter on the master side of a pseudo-terminal: waits for request frames and
+// answers them with scripted bytes. Meant to run on a thread of its own.
+class ScriptedMeter {
+public:
+    using Clock = std::chrono::steady_clock;
+    using Bytes = std::vector<std::uint8_t>;
+
+    explicit ScriptedMeter(serial_testing::PtyPair& pty) : m_pty(pty) {}
+
+    // A reply frame: 10 02 status selector function group 00 00, the 11 display characters,
+    // then sum, DLE, ETX.
+    static Bytes reply(std::uint8_t group, std::uint8_t function, const char* display,
+                       std::uint8_t status = 0);
+
+    // The time at which the next whole request frame (8 bytes) arrived, or nothing by `wait`.
+    std::optional<Clock::time_point> awaitRequest(std::chrono::milliseconds wait);
+    // Writes the chunks with `gap` between them.
+    void send(const std::vector<Bytes>& chunks, std::chrono::milliseconds gap = {});
+
+private:
+    serial_testing::PtyPair& m_pty;
+};
+
+}  // namespace lodrix::test
