@@ -1,0 +1,60 @@
+// Developer tool: a picture of Lodrix capturing from meter-sim, for the README.
+//   xvfb-run -a -s "-screen 0 640x480x24" build/tests/lodrix_screenshot docs/lodrix-capture.png
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+#include "capture_cycle.h"
+#include "component_decoder_factory.h"
+#include "frm_lodrix.h"
+#include "serial_comm_port.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: lodrix_screenshot OUTPUT.png\n");
+        return 2;
+    }
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Lodrix");
+
+    if (QProcess::execute(COMPONENT_REGISTER, {TERVIN2_LIBRARY}) != 0) return 1;
+    QProcess sim;
+    sim.start(METER_SIM, {"--link", "com1"});
+    if (!sim.waitForReadyRead(5000)) return 1;
+
+    serial::SerialCommPort port;
+    lodrix::ComponentDecoderFactory decoders;
+    lodrix::CaptureCycle cycle(port, decoders);
+    lodrix::FrmLodrix window(port, cycle);
+    window.show();
+    window.mnuStart->trigger();
+
+    int status = 1;
+    QTimer::singleShot(std::chrono::seconds(8), [&] {
+        // The menu open over the readings shows the state of the two items.
+        window.mnuStartStop->popup(window.mapToGlobal(QPoint(0, window.menuBar()->height())));
+        QTimer::singleShot(500, [&] {
+            QRect area = window.frameGeometry();
+            area = area.united(window.mnuStartStop->geometry()).adjusted(-2, -2, 2, 2);
+            const QPixmap shot = window.screen()->grabWindow(0, area.x(), area.y(), area.width(),
+                                                             area.height());
+            status = shot.save(argv[1]) ? 0 : 1;
+            window.mnuStartStop->close();
+            window.close();
+        });
+    });
+    app.exec();
+    sim.terminate();
+    sim.waitForFinished(3000);
+    return status;
+}
