@@ -42,6 +42,10 @@ bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/bench_reading_view 1000000
 	$(BUILD)/bin/bench_capture_timing
 
+# Hours of a bench compressed: the capture cycle against a faulty simulated meter.
+soak: build
+	$(BUILD)/tests/soak_capture $(SOAK_SECONDS)
+
 demo: build
 	scripts/demo $(BUILD)
 
