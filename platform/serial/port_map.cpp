@@ -15,6 +15,12 @@ PortMap::PortMap() : m_portsDirectory(defaultPortsDirectory()) {}
 
 PortMap::PortMap(fs::path portsDirectory) : m_portsDirectory(std::move(portsDirectory)) {}
 
+PortMap PortMap::forDevice(fs::path device) {
+    PortMap map{fs::path()};
+    map.m_fixedDevice = std::move(device);
+    return map;
+}
+
 fs::path PortMap::defaultPortsDirectory() {
     // A relative or empty XDG_CONFIG_HOME is to be ignored, as the XDG base directory rules say.
     const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -53,8 +59,12 @@ fs::path PortMap::linkPath(int port) const {
 }
 
 PortDevice PortMap::resolve(int port) const {
-    const fs::path link = linkPath(port);
     std::error_code ec;
+    if (!m_fixedDevice.empty()) {
+        const fs::path real = fs::canonical(m_fixedDevice, ec);
+        return {ec ? m_fixedDevice : real, {}};
+    }
+    const fs::path link = linkPath(port);
     if (fs::is_symlink(link, ec)) {
         fs::path target = fs::read_symlink(link, ec);
         if (!ec) {

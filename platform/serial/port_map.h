@@ -23,6 +23,9 @@ public:
 
     PortMap();  // ports directory from the environment, read now
     explicit PortMap(std::filesystem::path portsDirectory);
+    // Every port number leads to `device` (links followed at each resolve), for a program that
+    // is told a device path instead of a port number.
+    static PortMap forDevice(std::filesystem::path device);
 
     static std::filesystem::path defaultPortsDirectory();
     static bool isValidPort(int port) { return port >= kFirstPort && port <= kLastPort; }
@@ -37,6 +40,7 @@ public:
 
 private:
     std::filesystem::path m_portsDirectory;
+    std::filesystem::path m_fixedDevice;  // empty: ports map through the ports directory
 };
 
 }  // namespace serial

@@ -9,23 +9,30 @@
 #include "component_error.h"
 #include "component_loader.h"
 #include "hex_line.h"
+#include "journal_format.h"
 #include "latin1_text.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: tervin-decode [--json] [--class NAME] [--fresh] [FILE]\n"
+    "       tervin-decode [--json] [--class NAME] --journal FILE\n"
     "  Decodes one frame a line of FILE (or standard input): bytes as two hex digits each,\n"
     "  white space between bytes allowed; an empty line is an empty frame; '#' starts a comment.\n"
     "  --class NAME  decoder class (default Tervin2.BmClass2; also Tervin1.BmClass1)\n"
     "  --fresh       a new decoder object for every frame (no held line carried over)\n"
-    "  --json        one JSON value a frame: the result text, or {\"error\":...}\n";
+    "  --json        one JSON value a frame: the result text, or {\"error\":...}\n"
+    "  --journal FILE  replay the reply frames of a lodrix-log journal as capture did: a new\n"
+    "                decoder object for each frame, results \"0\" left out\n";
+
+constexpr const char* kNothingToShow = "0";
 
 struct Options {
     bool json = false;
     bool fresh = false;
     std::string className = "Tervin2.BmClass2";
     std::string file;
+    bool journal = false;  // `file` is a journal: decode its reply frames
 };
 
 std::optional<Options> parseOptions(int argc, char** argv) {
@@ -36,15 +43,22 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             o.json = true;
         } else if (arg == "--fresh") {
             o.fresh = true;
+        } else if (arg == "--journal" && i + 1 < argc) {
+            if (!o.file.empty()) return std::nullopt;
+            o.journal = true;
+            o.file = argv[++i];
         } else if (arg == "--class" && i + 1 < argc) {
             o.className = argv[++i];
         } else if (arg == "-h" || arg == "--help") {
             std::cout << kUsage;
             std::exit(0);
+        } else if (arg == "--journal" || arg == "--class") {
+            std::cerr << "tervin-decode: " << arg << " needs a value\n";
+            return std::nullopt;
         } else if (arg.size() > 1 && arg[0] == '-') {
             std::cerr << "tervin-decode: unknown option " << arg << "\n";
             return std::nullopt;
-        } else if (o.file.empty()) {
+        } else if (o.file.empty() && !o.journal) {
             o.file = arg;
         } else {
             return std::nullopt;
@@ -98,20 +112,35 @@ int main(int argc, char** argv) {
     bool badInput = false;
     std::string line;
     try {
-        if (!o.fresh) decoder = loader.create(o.className);
+        // A journal replays what capture did: a new object for every frame.
+        const bool fresh = o.fresh || o.journal;
+        if (!fresh) decoder = loader.create(o.className);
         for (long number = 1; std::getline(in, line); ++number) {
-            if (!line.empty() && line[0] == '#') continue;
             std::string error;
-            const auto frame = tools::parseHexLine(line, error);
+            std::optional<std::vector<std::uint8_t>> frame;
+            if (o.journal) {
+                auto entry = tools::JournalFormat::parseLine(line, error);
+                if (entry && entry->direction == tools::JournalFormat::Direction::Reply) {
+                    frame = std::move(entry->bytes);
+                } else if (error.empty()) {
+                    continue;  // a note, or bytes that never reached the decoder
+                }
+            } else {
+                if (!line.empty() && line[0] == '#') continue;
+                frame = tools::parseHexLine(line, error);
+            }
             if (!frame) {
                 std::cerr << "tervin-decode: line " << number << ": " << error << "\n";
                 badInput = true;
                 continue;
             }
-            if (o.fresh) decoder = loader.create(o.className);
+            if (fresh) decoder = loader.create(o.className);
             const auto arg = component::Argument::byteArray(frame->data(), frame->size());
             try {
-                printResult(o, decoder.call("ConvertTypeA", {&arg, 1}));
+                const std::string result = decoder.call("ConvertTypeA", {&arg, 1});
+                // Capture shows no "0" (nothing to show); neither does its replay.
+                if (o.journal && result == kNothingToShow) continue;
+                printResult(o, result);
             } catch (const component::ComponentError& e) {
                 if (e.code() == component::kClassNotAvailable) throw;
                 printFailure(o, e.what());

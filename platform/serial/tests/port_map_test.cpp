@@ -44,6 +44,32 @@ TEST(PortMap, ChoosesTheLinkElseTheTtySDevice) {
     EXPECT_EQ(map.linkPath(12), dir / "com12");
 }
 
+TEST(PortMap, ForDeviceLeadsEveryPortToThatDevice) {
+    testing_support::TempDir temp;
+    const fs::path device = fs::path(temp.path()) / "ttyFAKE1";
+    std::ofstream(device).put('x');
+    fs::create_symlink(device, fs::path(temp.path()) / "by-id");
+    struct Row {
+        const char* name;
+        fs::path given;
+        fs::path device;
+    };
+    const Row rows[] = {
+        {"plain path", device, fs::canonical(device)},
+        {"link followed", fs::path(temp.path()) / "by-id", fs::canonical(device)},
+        {"missing kept as given", "/dev/no-such-adapter", "/dev/no-such-adapter"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const PortMap map = PortMap::forDevice(row.given);
+        for (int port : {1, 7, 16}) {
+            const PortDevice resolved = map.resolve(port);
+            EXPECT_EQ(resolved.device, row.device) << "port " << port;
+            EXPECT_TRUE(resolved.link.empty()) << "port " << port;
+        }
+    }
+}
+
 // Sets an environment variable for one scope.
 class ScopedEnv {
 public:

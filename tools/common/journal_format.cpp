@@ -1,0 +1,108 @@
+#include "journal_format.h"
+
+#include <array>
+
+#include "hex_line.h"
+
+namespace tools {
+namespace {
+
+struct Keyword {
+    JournalFormat::Direction direction;
+    std::string_view text;
+};
+
+constexpr std::array<Keyword, 4> kKeywords{{
+    {JournalFormat::Direction::Request, "request"},
+    {JournalFormat::Direction::Received, "received"},
+    {JournalFormat::Direction::Discarded, "discarded"},
+    {JournalFormat::Direction::Reply, "reply"},
+}};
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// The next blank-separated word of `rest`, which is advanced past it.
+std::string_view nextWord(std::string_view& rest) {
+    std::size_t start = 0;
+    while (start < rest.size() && isBlank(rest[start])) ++start;
+    std::size_t end = start;
+    while (end < rest.size() && !isBlank(rest[end])) ++end;
+    const std::string_view word = rest.substr(start, end - start);
+    rest.remove_prefix(end);
+    return word;
+}
+
+}  // namespace
+
+std::string_view JournalFormat::keyword(Direction direction) {
+    for (const Keyword& k : kKeywords) {
+        if (k.direction == direction) return k.text;
+    }
+    return {};
+}
+
+std::string JournalFormat::header() {
+    return "# link journal: direction, local time, bytes in hex\n"
+           "# request: sent to the meter; received: read from the port; discarded: left waiting\n"
+           "# before a request and thrown away; reply: the frame handed to the decoder\n";
+}
+
+std::string JournalFormat::formatEntry(const Entry& entry) {
+    std::string line(keyword(entry.direction));
+    line += ' ';
+    line += entry.time;
+    if (!entry.bytes.empty()) {
+        line += ' ';
+        line += formatHex(entry.bytes);
+    }
+    line += '\n';
+    return line;
+}
+
+std::string JournalFormat::formatNote(std::string_view time, std::string_view text) {
+    std::string line = "# ";
+    line += time;
+    line += ' ';
+    for (const char c : text) line += (c == '\n' || c == '\r') ? ' ' : c;
+    line += '\n';
+    return line;
+}
+
+std::optional<JournalFormat::Entry> JournalFormat::parseLine(std::string_view line,
+                                                             std::string& error) {
+    error.clear();
+    std::string_view rest = line;
+    const std::string_view word = nextWord(rest);
+    if (word.empty() || word.front() == '#') return std::nullopt;
+
+    Entry entry;
+    bool known = false;
+    for (const Keyword& k : kKeywords) {
+        if (k.text == word) {
+            entry.direction = k.direction;
+            known = true;
+        }
+    }
+    if (!known) {
+        error = "\"" + std::string(word) +
+                "\" is not a direction (request, received, discarded or reply)";
+        return std::nullopt;
+    }
+    const std::string_view time = nextWord(rest);
+    if (time.empty()) {
+        error = "the time is missing";
+        return std::nullopt;
+    }
+    entry.time = std::string(time);
+    // Blanks in place of the two words, so that a column in an error counts from line start.
+    std::string bytesOnly(line.size() - rest.size(), ' ');
+    bytesOnly += rest;
+    auto bytes = parseHexLine(bytesOnly, error);
+    if (!bytes) return std::nullopt;
+    entry.bytes = std::move(*bytes);
+    return entry;
+}
+
+}  // namespace tools
