@@ -6,7 +6,9 @@ FUZZ_SECONDS ?= 300
 SOAK_SECONDS ?= 600
 JOBS         ?= $(shell nproc)
 
-.PHONY: all deps configure build test asan fuzz bench demo soak clean
+PREFIX       ?= /usr/local
+
+.PHONY: all deps configure build test asan fuzz bench demo soak install package clean
 
 all: build
 
@@ -48,6 +50,13 @@ soak: build
 
 demo: build
 	scripts/demo $(BUILD)
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package in $(BUILD)/packages.
+package: build
+	cd $(BUILD) && cpack -G DEB -B packages
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -49,9 +49,9 @@ void registerLibraries() {
     ::setenv("XDG_DATA_HOME", data.c_str(), 1);
     for (const char* path : {TERVIN2_LIBRARY, TERVIN1_LIBRARY}) {
         void* lib = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
-        auto reg = lib ? reinterpret_cast<component::RegisterServerFn>(
-                             ::dlsym(lib, "DllRegisterServer"))
-                       : nullptr;
+        auto reg =
+            lib ? reinterpret_cast<component::RegisterServerFn>(::dlsym(lib, "DllRegisterServer"))
+                : nullptr;
         char message[256] = {};
         if (!reg || reg(nullptr, message, sizeof message) != 0) std::abort();
     }

@@ -63,7 +63,9 @@ std::string libraryPath(const void* anchor) {
     if (::dladdr(anchor, &info) == 0 || !info.dli_fname) {
         throw ComponentError(kFailed, "cannot find the library's own file");
     }
-    return std::filesystem::canonical(info.dli_fname).string();
+    // Absolute, but through the link it was loaded by (libtervin2.so.1), so that a record
+    // survives an update that replaces the file behind the link.
+    return std::filesystem::absolute(info.dli_fname).lexically_normal().string();
 }
 
 std::filesystem::path registryFile(const char* registry) {
@@ -110,6 +112,8 @@ int ComponentServer::getClassObject(const char* name, IClassFactory** factory, c
                 message, size);
 }
 
-int ComponentServer::canUnloadNow() const { return m_alive.load() == 0 ? kOk : kFalse; }
+int ComponentServer::canUnloadNow() const {
+    return m_alive.load() == 0 ? kOk : kFalse;
+}
 
 }  // namespace component

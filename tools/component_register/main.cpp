@@ -55,8 +55,10 @@ int main(int argc, char** argv) {
     }
 
     std::error_code ec;
-    const std::filesystem::path path = std::filesystem::canonical(library, ec);
-    if (ec) return fail(library + ": " + ec.message());
+    if (!std::filesystem::exists(library, ec)) {
+        return fail(library + ": " + (ec ? ec.message() : "No such file or directory"));
+    }
+    const std::filesystem::path path = std::filesystem::absolute(library).lexically_normal();
 
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) return fail(std::string("cannot load ") + library + ": " + ::dlerror());
@@ -71,7 +73,8 @@ int main(int argc, char** argv) {
         return fail(std::string(entry) + " failed: " + message.data());
     }
 
-    auto description = reinterpret_cast<component::VersionFn>(::dlsym(handle, "ComponentDescription"));
+    auto description =
+        reinterpret_cast<component::VersionFn>(::dlsym(handle, "ComponentDescription"));
     auto version = reinterpret_cast<component::VersionFn>(::dlsym(handle, "ComponentVersion"));
     std::cout << (unregister ? "unregistered " : "registered ") << path.string();
     if (description && version) std::cout << " (" << description() << ", " << version() << ")";

@@ -52,7 +52,7 @@ TEST_F(ComponentLayer, RegisterCreateCallUnregister) {
     const auto records = ComponentRegistry::read(ComponentRegistry::userRegistryPath());
     ASSERT_EQ(records.count("Tervin2.BmClass2"), 1u);
     EXPECT_EQ(records.at("Tervin2.BmClass2"),
-              std::filesystem::canonical(TERVIN2_LIBRARY).string());
+              std::filesystem::absolute(TERVIN2_LIBRARY).lexically_normal().string());
 
     {
         auto decoder = ComponentLoader::instance().create("Tervin2.BmClass2");
@@ -102,16 +102,31 @@ TEST_F(ComponentLayer, LateBoundCallErrors) {
         int code;
         const char* message;
     } cases[] = {
-        {"13 bytes", "ConvertTypeA", {shortArg}, component::kSubscriptOutOfRange,
+        {"13 bytes",
+         "ConvertTypeA",
+         {shortArg},
+         component::kSubscriptOutOfRange,
          "subscript out of range"},
-        {"no array", "ConvertTypeA", {neverDimensioned}, component::kSubscriptOutOfRange,
+        {"no array",
+         "ConvertTypeA",
+         {neverDimensioned},
+         component::kSubscriptOutOfRange,
          "subscript out of range"},
-        {"two dimensions", "ConvertTypeA", {twoDimensional}, component::kSubscriptOutOfRange,
+        {"two dimensions",
+         "ConvertTypeA",
+         {twoDimensional},
+         component::kSubscriptOutOfRange,
          "subscript out of range"},
-        {"unknown method", "Convert", {good}, component::kUnknownMethod,
+        {"unknown method",
+         "Convert",
+         {good},
+         component::kUnknownMethod,
          "Tervin2.BmClass2 has no method \"Convert\""},
         {"no argument", "ConvertTypeA", {}, component::kBadArguments, "takes one argument"},
-        {"two arguments", "ConvertTypeA", {two[0], two[1]}, component::kBadArguments,
+        {"two arguments",
+         "ConvertTypeA",
+         {two[0], two[1]},
+         component::kBadArguments,
          "takes one argument"},
         {"text argument", "ConvertTypeA", {text}, component::kBadArguments, "byte array"},
     };
@@ -168,7 +183,8 @@ TEST_F(ComponentLayer, BadRecordsAndLibrariesGiveClearErrors) {
         const char* name;
         const char* message;
     } cases[] = {
-        {"Gone.Class", "class \"Gone.Class\" is registered to /nonexistent/libgone.so, which does not exist"},
+        {"Gone.Class",
+         "class \"Gone.Class\" is registered to /nonexistent/libgone.so, which does not exist"},
         {"Relative.Class", "is registered with a relative path"},
         {"Static.Class", "cannot load"},
     };
@@ -211,8 +227,8 @@ TEST_F(ComponentLayer, RegisterToolErrors) {
 TEST_F(ComponentLayer, UnwritableRegistryFailsClearly) {
     const std::string blocked = m_data.path() + "/blocked";
     std::ofstream(blocked) << "a file where the registry folder should be";
-    const auto r = runProcess({COMPONENT_REGISTER, TERVIN2_LIBRARY}, {},
-                              {{"XDG_DATA_HOME", blocked}});
+    const auto r =
+        runProcess({COMPONENT_REGISTER, TERVIN2_LIBRARY}, {}, {{"XDG_DATA_HOME", blocked}});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_THAT(r.err, HasSubstr("DllRegisterServer failed: cannot write the registry"));
 }

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the Debian package and checks its contents and control fields.
+set -euo pipefail
+build=$1
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+fail() { echo "package test: $*" >&2; exit 1; }
+
+(cd "$build" && cpack -G DEB -B "$out" >/dev/null)
+deb=$(ls "$out"/lodrix_*.deb)
+contents=$(dpkg-deb -c "$deb")
+for f in ./usr/bin/lodrix ./usr/bin/vantorel ./usr/bin/tervin-decode ./usr/bin/meter-sim \
+         ./usr/bin/component-register ./usr/lib/libtervin2.so.1 ./usr/lib/libtervin1.so.1 \
+         ./usr/share/applications/lodrix.desktop ./usr/share/man/man1/tervin-decode.1; do
+    echo "$contents" | grep -q " $f" || fail "the package lacks $f"
+done
+echo "$contents" | grep -q "$build" && fail "the package holds build-tree paths"
+
+[ "$(dpkg-deb -f "$deb" Package)" = lodrix ] || fail "package name"
+[ "$(dpkg-deb -f "$deb" Version)" = 1.0.0 ] || fail "version"
+depends=$(dpkg-deb -f "$deb" Depends)
+for dep in libqt6core6 libqt6widgets6 libqt6serialport6 xdg-utils; do
+    echo "$depends" | grep -q "$dep" || fail "Depends lacks $dep: $depends"
+done
+dpkg-deb -f "$deb" Description | grep -q "Data Convert for VX-90" || fail "description"
+
+control=$out/control
+dpkg-deb -e "$deb" "$control"
+grep -q "component-register --system \"\$lib\"" "$control/postinst" || fail "postinst does not register"
+grep -q "/usr/lib/libtervin2.so.1" "$control/postinst" || fail "postinst names no library"
+grep -q -- "--unregister" "$control/prerm" || fail "prerm does not unregister"
+echo "package test: passed"
