@@ -10,29 +10,16 @@
 
 #include "frm_lodrix.h"
 #include "reading_view.h"
+#include "resident_memory.h"
 
 namespace {
-
-long residentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long kib = 0;
-            status >> kib;
-            return kib;
-        }
-        status.ignore(1 << 10, '\n');
-    }
-    return 0;
-}
 
 void run(const char* name, int capacity, int lines) {
     lodrix::ReadingView view(capacity);
     view.resize(216, 149);
     view.show();
     QApplication::processEvents();
-    const long startKiB = residentKiB();
+    const long startKiB = testing_support::residentKiB();
     const int checkpoints[] = {1000, 10000, 100000, 200000, 500000, 1000000};
     std::printf("%s (capacity %d lines)\n", name, capacity);
     std::printf("%10s %14s %14s %12s\n", "lines", "us/append", "kept lines", "bytes/line");
@@ -52,7 +39,8 @@ void run(const char* name, int capacity, int lines) {
         done = checkpoint;
         QApplication::processEvents();
         const int kept = view.blockCount() - 1;
-        const double perLine = static_cast<double>(residentKiB() - startKiB) * 1024.0 / kept;
+        const double perLine =
+            static_cast<double>(testing_support::residentKiB() - startKiB) * 1024.0 / kept;
         std::printf("%10d %14.2f %14d %12.0f\n", checkpoint, usPerAppend, kept, perLine);
         std::fflush(stdout);
     }

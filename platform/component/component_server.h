@@ -25,8 +25,7 @@ public:
 
     int registerServer(const char* registry, char* message, std::size_t size);
     int unregisterServer(const char* registry, char* message, std::size_t size);
-    int getClassObject(const char* name, IClassFactory** factory, char* message,
-                       std::size_t size);
+    int getClassObject(const char* name, IClassFactory** factory, char* message, std::size_t size);
     int canUnloadNow() const;
 
 private:
@@ -35,22 +34,42 @@ private:
     std::atomic<long> m_alive{0};  // objects and factories handed out and not yet released
 };
 
+// Makes one object of a class whose constructor takes the library's live-object count.
+template <class T>
+IObject* createObject(std::atomic<long>& alive) {
+    return new T(alive);
+}
+
 }  // namespace component
 
 #define COMPONENT_EXPORT extern "C" __attribute__((visibility("default")))
 
+// Defines the library's one ComponentServer over `classes` (an array of ClassEntry) and its
+// four entry points. Used once per component library.
+#define COMPONENT_SERVER(classes)                                      \
+    namespace {                                                        \
+    component::ComponentServer& componentServer() {                    \
+        static component::ComponentServer instance(                    \
+            classes, reinterpret_cast<const void*>(&componentServer)); \
+        return instance;                                               \
+    }                                                                  \
+    }                                                                  \
+    COMPONENT_SERVER_ENTRY_POINTS(componentServer())
+
 // Defines the four entry points of a component library on `server` (a ComponentServer&).
-#define COMPONENT_SERVER_ENTRY_POINTS(server)                                                  \
-    COMPONENT_EXPORT int DllRegisterServer(const char* registry, char* message,                \
-                                           std::size_t size) {                                 \
-        return (server).registerServer(registry, message, size);                               \
-    }                                                                                          \
-    COMPONENT_EXPORT int DllUnregisterServer(const char* registry, char* message,              \
-                                             std::size_t size) {                               \
-        return (server).unregisterServer(registry, message, size);                             \
-    }                                                                                          \
+#define COMPONENT_SERVER_ENTRY_POINTS(server)                                                    \
+    COMPONENT_EXPORT int DllRegisterServer(const char* registry, char* message,                  \
+                                           std::size_t size) {                                   \
+        return (server).registerServer(registry, message, size);                                 \
+    }                                                                                            \
+    COMPONENT_EXPORT int DllUnregisterServer(const char* registry, char* message,                \
+                                             std::size_t size) {                                 \
+        return (server).unregisterServer(registry, message, size);                               \
+    }                                                                                            \
     COMPONENT_EXPORT int DllGetClassObject(const char* name, component::IClassFactory** factory, \
-                                           char* message, std::size_t size) {                  \
-        return (server).getClassObject(name, factory, message, size);                          \
-    }                                                                                          \
-    COMPONENT_EXPORT int DllCanUnloadNow() { return (server).canUnloadNow(); }
+                                           char* message, std::size_t size) {                    \
+        return (server).getClassObject(name, factory, message, size);                            \
+    }                                                                                            \
+    COMPONENT_EXPORT int DllCanUnloadNow() {                                                     \
+        return (server).canUnloadNow();                                                          \
+    }

@@ -18,6 +18,7 @@
 #include "component_decoder_factory.h"
 #include "hex_line.h"
 #include "process_runner.h"
+#include "resident_memory.h"
 #include "serial_comm_port.h"
 #include "sim_process.h"
 
@@ -34,20 +35,6 @@ const char* const kFrames[] = {
     "10 02 00 0F 02 02 00 00 2D 31 2E 32 33 34 35 30 45 2D 32 00 10 03",  // DC current
     "10 02 01 0F 06 00 00 00 20 31 2E 32 33 34 35 36 45 2B 30 00 10 03",  // DC over-range
 };
-
-long residentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long kib = 0;
-            status >> kib;
-            return kib;
-        }
-        status.ignore(1 << 10, '\n');
-    }
-    return 0;
-}
 
 std::map<std::string, long> parseCounts(const std::string& text) {
     std::map<std::string, long> counts;
@@ -165,11 +152,11 @@ int main(int argc, char** argv) {
         [&] {
             if (baselineKiB == 0 &&
                 clock.elapsed() >= std::chrono::milliseconds(baselineAfter).count())
-                baselineKiB = residentKiB();
+                baselineKiB = testing_support::residentKiB();
             return clock.elapsed() >= seconds * 1000;
         },
         std::chrono::seconds(seconds + 1));
-    const long endKiB = residentKiB();
+    const long endKiB = testing_support::residentKiB();
     stopAfterNextFrame = true;
     runUntil([&] { return cycle.state() == lodrix::CaptureState::Stopped; }, 30s);
     faulty.signal(SIGTERM);
