@@ -45,8 +45,9 @@ std::string_view JournalFormat::keyword(Direction direction) {
 
 std::string JournalFormat::header() {
     return "# link journal: direction, local time, bytes in hex\n"
-           "# request: sent to the meter; received: read from the port; discarded: left waiting\n"
-           "# before a request and thrown away; reply: the frame handed to the decoder\n";
+           "# request: sent to the meter; received: read from the port; discarded: thrown away\n"
+           "# unused (left waiting before a request, or the rest of a dropped reply); reply: the\n"
+           "# frame handed to the decoder\n";
 }
 
 std::string JournalFormat::formatEntry(const Entry& entry) {

@@ -11,8 +11,9 @@ namespace tools {
 // The text format of a link journal, one entry a line:
 //   <direction> <time> <bytes as hex, one blank between bytes>
 // where direction is "request" (sent to the meter), "received" (read from the port, in the
-// pieces it was read), "discarded" (left waiting before a request and thrown away) or "reply"
-// (the whole frame handed to the decoder). Blank lines and lines starting with '#' are notes.
+// pieces it was read), "discarded" (thrown away unused: left waiting before a request, or the
+// rest of a dropped reply) or "reply" (the whole frame handed to the decoder). Blank lines and
+// lines starting with '#' are notes.
 class JournalFormat {
 public:
     enum class Direction { Request, Received, Discarded, Reply };

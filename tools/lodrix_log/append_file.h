@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lodrix_log {
+
+// A file that is only ever appended to, each piece with one write() so that a crash leaves only
+// whole pieces. An existing file is kept; one whose last line was cut off (a power cut) first
+// gets a line end, so that new pieces start on a line of their own.
+class AppendFile {
+public:
+    AppendFile() = default;
+    ~AppendFile();
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+
+    // Opens (creating it when missing); `header` is written when the file is empty.
+    // On failure returns false with `error` set.
+    bool open(const std::string& path, std::string_view header, std::string& error);
+    bool isOpen() const { return m_fd >= 0; }
+    // Writes `text` with one call. A short write is taken back (the file is cut to its length
+    // before), so the file never ends in a partial piece; returns false with `error` set.
+    bool append(std::string_view text, std::string& error);
+    // Flushes written pieces to the disk if anything was written since the last sync.
+    void sync();
+    void close();
+    const std::string& path() const { return m_path; }
+
+private:
+    int m_fd = -1;
+    std::string m_path;
+    bool m_dirty = false;
+};
+
+}  // namespace lodrix_log

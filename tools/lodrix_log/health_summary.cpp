@@ -1,0 +1,36 @@
+#include "health_summary.h"
+
+#include <iomanip>
+#include <sstream>
+
+#include "csv_format.h"
+
+namespace lodrix_log {
+
+std::string HealthSummary::format(const lodrix::LinkHealth& health, long linkLosses,
+                                  std::chrono::milliseconds withoutLink) {
+    struct Row {
+        const char* name;
+        std::string value;
+    };
+    const Row rows[] = {
+        {"requests sent", std::to_string(health.requests)},
+        {"replies", std::to_string(health.replies)},
+        {"time-outs", std::to_string(health.timeOuts)},
+        {"frames dropped", std::to_string(health.droppedFrames)},
+        {"bytes discarded", std::to_string(health.discardedBytes)},
+        {"readings", std::to_string(health.readings)},
+        {"\"0\" results", std::to_string(health.nothingToShow)},
+        {"link losses", std::to_string(linkLosses)},
+        {"time without link", CsvFormat::seconds(withoutLink.count()) + " s"},
+    };
+    std::ostringstream out;
+    out << "link health:\n";
+    for (const Row& row : rows) {
+        out << "  " << std::left << std::setw(19) << (std::string(row.name) + ":") << row.value
+            << '\n';
+    }
+    return out.str();
+}
+
+}  // namespace lodrix_log

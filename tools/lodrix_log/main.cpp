@@ -1,0 +1,67 @@
+// lodrix-log: headless capture from the meter, with time stamps, a CSV file, a link journal,
+// port discovery and the link health.
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "component_decoder_factory.h"
+#include "log_options.h"
+#include "log_session.h"
+#include "meter_probe.h"
+#include "port_listing.h"
+
+using lodrix_log::LogOptions;
+using lodrix_log::LogSession;
+
+namespace {
+
+int probe(const LogOptions& options) {
+    std::vector<std::string> devices = options.probeDevices;
+    if (devices.empty()) {
+        for (const auto& listed : lodrix_log::PortListing::systemDevices())
+            devices.push_back(listed.device);
+    }
+    if (devices.empty()) std::fputs("no serial devices to probe\n", stdout);
+    bool meterFound = false;
+    for (const std::string& device : devices) {
+        const auto result = lodrix_log::MeterProbe::probe(device);
+        using Answer = lodrix_log::MeterProbe::Answer;
+        meterFound |= result.answer == Answer::Short || result.answer == Answer::Long;
+        std::printf("%s\n", lodrix_log::MeterProbe::describe(device, result).c_str());
+        std::fflush(stdout);
+    }
+    return meterFound ? LogSession::kExitOk : LogSession::kExitFailure;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    QCoreApplication app(argc, argv);
+    std::string error;
+    const auto options = LogOptions::parse(args, error);
+    if (!options) {
+        std::fprintf(stderr, "lodrix-log: %s\n%s", error.c_str(), LogOptions::usage());
+        return LogSession::kExitUsage;
+    }
+    switch (options->mode) {
+        case LogOptions::Mode::Help:
+            std::fputs(LogOptions::usage(), stdout);
+            return LogSession::kExitOk;
+        case LogOptions::Mode::List:
+            std::fputs(
+                lodrix_log::PortListing::format(lodrix_log::PortListing::systemDevices(),
+                                                lodrix_log::PortListing::links(serial::PortMap()))
+                    .c_str(),
+                stdout);
+            return LogSession::kExitOk;
+        case LogOptions::Mode::Probe:
+            return probe(*options);
+        case LogOptions::Mode::Log:
+            break;
+    }
+    lodrix::ComponentDecoderFactory decoders;
+    LogSession session(*options, decoders);
+    QObject::connect(&session, &LogSession::finished, &app, &QCoreApplication::exit);
+    if (const auto failed = session.start()) return *failed;
+    return app.exec();
+}

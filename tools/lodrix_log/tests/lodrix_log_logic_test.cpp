@@ -1,0 +1,333 @@
+// lodrix-log's logic without a port: options, rows, files, summary, listing, probe verdicts.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <fstream>
+#include <sstream>
+
+#include "append_file.h"
+#include "csv_format.h"
+#include "device_message.h"
+#include "fake_comm_port.h"
+#include "health_summary.h"
+#include "log_options.h"
+#include "meter_probe.h"
+#include "port_listing.h"
+#include "process_runner.h"
+#include "reading_line.h"
+#include "tapped_comm_port.h"
+#include "timestamp.h"
+
+namespace lodrix_log {
+namespace {
+
+using testing::HasSubstr;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(LogOptions, GoodCommandLines) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* what;
+        bool (*check)(const LogOptions&);
+    } cases[] = {
+        {{},
+         "defaults",
+         [](const LogOptions& o) {
+             return o.mode == LogOptions::Mode::Log && o.port == 1 && o.device.empty() &&
+                    o.decoder == "Tervin2.BmClass2" && o.count == 0 && o.durationMs == 0 &&
+                    !o.quiet;
+         }},
+        {{"--port", "16"}, "port number", [](const LogOptions& o) { return o.port == 16; }},
+        {{"--port", "com3"}, "port name", [](const LogOptions& o) { return o.port == 3; }},
+        {{"--device", "/dev/ttyUSB0", "--decoder", "Tervin1.BmClass1"},
+         "device and decoder",
+         [](const LogOptions& o) {
+             return o.device == "/dev/ttyUSB0" && o.decoder == "Tervin1.BmClass1";
+         }},
+        {{"--csv", "a.csv", "--journal", "a.journal", "--quiet"},
+         "files",
+         [](const LogOptions& o) {
+             return o.csv == "a.csv" && o.journal == "a.journal" && o.quiet;
+         }},
+        {{"--count", "25", "--duration", "2.5"},
+         "limits",
+         [](const LogOptions& o) { return o.count == 25 && o.durationMs == 2500; }},
+        {{"--list"}, "list", [](const LogOptions& o) { return o.mode == LogOptions::Mode::List; }},
+        {{"--probe"},
+         "probe all",
+         [](const LogOptions& o) {
+             return o.mode == LogOptions::Mode::Probe && o.probeDevices.empty();
+         }},
+        {{"--probe", "/dev/a", "/dev/b"},
+         "probe some",
+         [](const LogOptions& o) {
+             return o.probeDevices == std::vector<std::string>{"/dev/a", "/dev/b"};
+         }},
+        {{"--count", "3", "--help"},
+         "help",
+         [](const LogOptions& o) { return o.mode == LogOptions::Mode::Help; }},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto o = LogOptions::parse(c.args, error);
+        ASSERT_TRUE(o) << c.what << ": " << error;
+        EXPECT_TRUE(c.check(*o)) << c.what;
+    }
+}
+
+TEST(LogOptions, BadCommandLines) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"--port", "0"}, "--port: \"0\" is not a port number from 1 to 16"},
+        {{"--port", "17"}, "--port: \"17\" is not a port number from 1 to 16"},
+        {{"--port", "x"}, "--port: \"x\" is not a port number from 1 to 16"},
+        {{"--port"}, "--port needs a value"},
+        {{"--count", "0"}, "--count: \"0\" is not a whole number above 0"},
+        {{"--count", "2.5"}, "--count: \"2.5\" is not a whole number above 0"},
+        {{"--duration", "-1"}, "--duration: \"-1\" is not a number of seconds above 0"},
+        {{"--duration", "nan"}, "--duration: \"nan\" is not a number of seconds above 0"},
+        {{"--duration", "0.0001"}, "--duration: \"0.0001\" is not a number of seconds above 0"},
+        {{"--csv", ""}, "--csv: \"\" is not a file name"},
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"stray"}, "unexpected argument stray"},
+        {{"--port", "2", "--device", "/dev/x"}, "--port and --device exclude each other"},
+        {{"--list", "--probe"}, "--list and --probe go alone"},
+        {{"--list", "--count", "3"}, "--list takes no logging options"},
+        {{"--csv", "same", "--journal", "same"}, "--csv and --journal name the same file"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(LogOptions::parse(c.args, error)) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(ReadingLine, LabelAndDecimalValue) {
+    struct Case {
+        const char* line;
+        const char* label;
+        const char* value;
+    } cases[] = {
+        {"DCV, 1.23456E+0\r\n", "DCV", "1.23456"},
+        {"DCV, 1.23456E+3\r\n", "DCV", "1234.56"},
+        {"DCV,-1.23456E+5", "DCV", "-123456"},
+        {"&mA, 1.23456E+7", "&mA", "12345600"},
+        {"ACA, 1.00000E-2", "ACA", "0.0100000"},
+        {"OHM, 0.00120E-1", "OHM", "0.000120"},
+        {"[C], 1.26600E+3", "[C]", "1266.00"},
+        {" 1.23456E+0", "", "1.23456"},
+        {"[C], 1.23C50E+0", "[C]", ""},  // a unit letter left in the digits: no number
+        {"DCV, 1.23456", "DCV", ""},
+        {"0", "", ""},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        const ReadingLine r = ReadingLine::parse(c.line);
+        EXPECT_EQ(r.label, c.label) << c.line;
+        EXPECT_EQ(r.value, c.value) << c.line;
+        EXPECT_EQ(r.text.find('\r'), std::string::npos) << c.line;
+    }
+}
+
+TEST(CsvFormat, RowsQuoteTheLineAndGiveSecondsWithMilliseconds) {
+    struct Case {
+        const char* timestamp;
+        std::int64_t ms;
+        const char* line;
+        const char* row;
+    } cases[] = {
+        {"2024-05-01T12:00:00.123+02:00", 1234, "DCV, 1.23456E+3\r\n",
+         "2024-05-01T12:00:00.123+02:00,1.234,DCV,1234.56,\"DCV, 1.23456E+3\"\n"},
+        {"T", 5, "[C], 1.23C50E+0", "T,0.005,[C],,\"[C], 1.23C50E+0\"\n"},
+        {"T", 3600000, "A\"B, 1.0E+0", "T,3600.000,\"A\"\"B\",1.0,\"A\"\"B, 1.0E+0\"\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CsvFormat::row(c.timestamp, c.ms, c.line), c.row) << c.line;
+    }
+}
+
+TEST(AppendFile, HeaderOnceAppendsAndMendsACutOffLastLine) {
+    testing_support::TempDir dir;
+    struct Case {
+        const char* name;
+        const char* before;  // nullptr: no file yet
+        const char* after;
+    } cases[] = {
+        {"new file gets the header", nullptr, "H\nrow\n"},
+        {"empty file gets the header", "", "H\nrow\n"},
+        {"existing rows kept", "H\nold\n", "H\nold\nrow\n"},
+        {"cut-off last row ended first", "H\nold\nhalf", "H\nold\nhalf\nrow\n"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string path = dir.path() + "/f" + std::to_string(++n);
+        if (c.before) std::ofstream(path, std::ios::binary) << c.before;
+        AppendFile file;
+        std::string error;
+        ASSERT_TRUE(file.open(path, "H\n", error)) << c.name << ": " << error;
+        ASSERT_TRUE(file.append("row\n", error)) << c.name << ": " << error;
+        file.close();
+        EXPECT_EQ(readFile(path), c.after) << c.name;
+    }
+}
+
+TEST(AppendFile, UnwritablePlacesAreRefused) {
+    testing_support::TempDir dir;
+    struct Case {
+        std::string path;
+        const char* error;
+    } cases[] = {
+        {dir.path() + "/no/such/dir/a.csv", "No such file or directory"},
+        {dir.path(), "Is a directory"},
+        {"/dev/null", "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        AppendFile file;
+        std::string error;
+        EXPECT_FALSE(file.open(c.path, "H\n", error)) << c.path;
+        EXPECT_THAT(error, HasSubstr(c.error)) << c.path;
+        EXPECT_THAT(error, HasSubstr(c.path)) << c.path;
+        EXPECT_FALSE(file.isOpen()) << c.path;
+    }
+}
+
+TEST(Timestamp, IsoWithMillisecondsAndOffset) {
+    const QDate date(2024, 5, 1);
+    const QTime time(12, 3, 4, 56);
+    struct Case {
+        int offsetSeconds;
+        const char* text;
+    } cases[] = {
+        {7200, "2024-05-01T12:03:04.056+02:00"},
+        {0, "2024-05-01T12:03:04.056+00:00"},
+        {-(5 * 3600 + 30 * 60), "2024-05-01T12:03:04.056-05:30"},
+    };
+    for (const auto& c : cases) {
+        const QDateTime at(date, time, Qt::OffsetFromUTC, c.offsetSeconds);
+        EXPECT_EQ(Timestamp::iso(at), c.text) << c.offsetSeconds;
+    }
+}
+
+TEST(HealthSummary, NamesEveryCount) {
+    lodrix::LinkHealth h;
+    h.requests = 120;
+    h.replies = 100;
+    h.timeOuts = 7;
+    h.droppedFrames = 5;
+    h.discardedBytes = 8;
+    h.readings = 95;
+    h.nothingToShow = 5;
+    const std::string text = HealthSummary::format(h, 2, std::chrono::milliseconds(4250));
+    for (const char* line :
+         {"requests sent:     120\n", "replies:           100\n", "time-outs:         7\n",
+          "frames dropped:    5\n", "bytes discarded:   8\n", "readings:          95\n",
+          "\"0\" results:       5\n", "link losses:       2\n", "time without link: 4.250 s\n"}) {
+        EXPECT_THAT(text, HasSubstr(line));
+    }
+}
+
+TEST(DeviceMessage, PortLabelGivesWayToTheDevice) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Com1 (/dev/ttyUSB0): permission denied.", "/dev/ttyUSB0: permission denied."},
+        {"Com12 (/dev/x (2)): in use", "/dev/x (2): in use"},
+        {"The decoder failed", "The decoder failed"},
+        {"Comet (x): y", "Comet (x): y"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DeviceMessage::withoutPortLabel(c.in), c.out) << c.in;
+}
+
+TEST(PortListing, DevicesWithTheirLinksThenOtherLinks) {
+    const std::vector<ListedDevice> devices{
+        {"/dev/ttyUSB0", 0x0403, 0x6001, "A10KZ5", "FT232R USB UART", "FTDI"},
+        {"/dev/ttyS0", std::nullopt, std::nullopt, "", "", ""},
+    };
+    const std::vector<PortLink> links{
+        {1, "/home/u/.config/lodrix/ports/com1", "/dev/ttyUSB0", true},
+        {2, "/home/u/.config/lodrix/ports/com2", "/dev/pts/4", true},
+        {3, "/home/u/.config/lodrix/ports/com3", "/dev/ttyUSB0", true},
+        {5, "/home/u/.config/lodrix/ports/com5", "/dev/ttyUSB9", false},
+    };
+    EXPECT_EQ(PortListing::format(devices, links),
+              "/dev/ttyUSB0\n"
+              "  usb id:       0403:6001\n"
+              "  serial:       A10KZ5\n"
+              "  description:  FT232R USB UART\n"
+              "  manufacturer: FTDI\n"
+              "  linked as:    Com1 (/home/u/.config/lodrix/ports/com1)\n"
+              "  linked as:    Com3 (/home/u/.config/lodrix/ports/com3)\n"
+              "/dev/ttyS0\n"
+              "links to devices not listed above:\n"
+              "  Com2 -> /dev/pts/4 (/home/u/.config/lodrix/ports/com2)\n"
+              "  Com5 -> /dev/ttyUSB9 (missing) (/home/u/.config/lodrix/ports/com5)\n");
+    EXPECT_EQ(PortListing::format({}, {}), "no serial devices listed by the system\n");
+}
+
+TEST(MeterProbe, ClassifiesReplies) {
+    const QByteArray shortReply = QByteArray::fromHex("100200070600000020312E323334");
+    const QByteArray longReply =
+        QByteArray::fromHex("1002000F0600000020312E3233343536452B30491003");
+    struct Case {
+        const char* name;
+        QByteArray reply;
+        MeterProbe::Answer answer;
+        bool complete;
+    } cases[] = {
+        {"nothing", {}, MeterProbe::Answer::None, false},
+        {"short", shortReply, MeterProbe::Answer::Short, true},
+        {"long", longReply, MeterProbe::Answer::Long, true},
+        {"long without its end", longReply.left(20), MeterProbe::Answer::Other, false},
+        {"long with a wrong end", longReply.left(21) + "x", MeterProbe::Answer::Other, true},
+        {"modem", QByteArray("OK\r\n"), MeterProbe::Answer::Other, false},
+        {"short and more", shortReply + "56", MeterProbe::Answer::Other, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MeterProbe::classify(c.reply), c.answer) << c.name;
+        EXPECT_EQ(MeterProbe::complete(c.reply), c.complete) << c.name;
+    }
+    EXPECT_EQ(MeterProbe::describe("/dev/a", {MeterProbe::Answer::Other, "OK\r\n", ""}),
+              "/dev/a: 4 bytes, not a meter reply: 4F 4B 0D 0A");
+    EXPECT_EQ(MeterProbe::describe("/dev/a", {MeterProbe::Answer::Long, {}, ""}),
+              "/dev/a: answers like a meter (22-byte reply)");
+    EXPECT_EQ(MeterProbe::describe("/dev/a", {MeterProbe::Answer::CannotOpen, {}, "busy"}),
+              "/dev/a: cannot open: busy");
+}
+
+TEST(TappedCommPort, ReportsBytesTakenAndBytesDiscarded) {
+    serial::FakeCommPort inner;
+    TappedCommPort tap(inner);
+    QSignalSpy received(&tap, &TappedCommPort::bytesReceived);
+    QSignalSpy discarded(&tap, &TappedCommPort::bytesDiscarded);
+    QSignalSpy events(&tap, &serial::CommPortInterface::OnComm);
+    tap.setInputLen(14);
+    tap.setRThreshold(14);
+    tap.setPortOpen(true);
+
+    inner.deliver(QByteArray(14, 'a') + QByteArray(20, 'b'));
+    EXPECT_GE(events.count(), 1);
+    EXPECT_EQ(tap.Input(), QByteArray(14, 'a'));
+    tap.setInBufferCount(0);
+    EXPECT_EQ(tap.InBufferCount(), 0);
+    ASSERT_EQ(received.count(), 1);
+    EXPECT_EQ(received[0][0].toByteArray(), QByteArray(14, 'a'));
+    ASSERT_EQ(discarded.count(), 1);
+    EXPECT_EQ(discarded[0][0].toByteArray(), QByteArray(20, 'b'));
+
+    tap.setInBufferCount(0);  // nothing waiting: nothing reported
+    EXPECT_EQ(discarded.count(), 1);
+}
+
+}  // namespace
+}  // namespace lodrix_log
