@@ -11,11 +11,12 @@ DESTDIR="$root" cmake --install "$build" --prefix "$prefix" >/dev/null
 top="$root$prefix"
 fail() { echo "install test: $*" >&2; exit 1; }
 
-for f in bin/lodrix bin/vantorel bin/tervin-decode bin/meter-sim bin/component-register \
+for f in bin/lodrix bin/lodrix-log bin/vantorel bin/tervin-decode bin/meter-sim bin/component-register \
          lib/libtervin2.so.1 lib/libtervin1.so.1 \
          share/applications/lodrix.desktop share/applications/vantorel.desktop \
          share/icons/hicolor/scalable/apps/lodrix.svg share/icons/hicolor/32x32/apps/vantorel.png \
-         share/man/man1/tervin-decode.1 share/man/man1/meter-sim.1 share/man/man1/component-register.1; do
+         share/man/man1/tervin-decode.1 share/man/man1/meter-sim.1 share/man/man1/component-register.1 \
+         share/man/man1/lodrix-log.1; do
     [ -e "$top/$f" ] || fail "missing $f"
 done
 

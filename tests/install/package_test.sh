@@ -9,7 +9,7 @@ fail() { echo "package test: $*" >&2; exit 1; }
 (cd "$build" && cpack -G DEB -B "$out" >/dev/null)
 deb=$(ls "$out"/lodrix_*.deb)
 contents=$(dpkg-deb -c "$deb")
-for f in ./usr/bin/lodrix ./usr/bin/vantorel ./usr/bin/tervin-decode ./usr/bin/meter-sim \
+for f in ./usr/bin/lodrix ./usr/bin/lodrix-log ./usr/bin/vantorel ./usr/bin/tervin-decode ./usr/bin/meter-sim \
          ./usr/bin/component-register ./usr/lib/libtervin2.so.1 ./usr/lib/libtervin1.so.1 \
          ./usr/share/applications/lodrix.desktop ./usr/share/man/man1/tervin-decode.1; do
     echo "$contents" | grep -q " $f" || fail "the package lacks $f"
