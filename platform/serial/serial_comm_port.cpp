@@ -225,9 +225,9 @@ void SerialCommPort::onErrorOccurred(QSerialPort::SerialPortError error) {
         default:
             break;
     }
-    // Any read or resource error while open means the device is gone (after a hang-up Qt 6.4
-    // reports the zero-byte read with a stale errno, so the code itself says little).
-    if (m_port->isOpen()) loseDevice(m_port->errorString());
+    // Any read or resource error while open means the device is gone. After a hang-up Qt 6.4
+    // reports the zero-byte read with a stale errno, so its text would mislead: leave it out.
+    if (m_port->isOpen()) loseDevice({});
 }
 
 void SerialCommPort::loseDevice(const QString& detail) {
