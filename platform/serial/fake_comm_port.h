@@ -2,8 +2,7 @@
 
 #include <QList>
 
-#include "comm_port_config.h"
-#include "comm_port_interface.h"
+#include "configured_comm_port.h"
 #include "serial_error.h"
 
 namespace serial {
@@ -11,11 +10,11 @@ namespace serial {
 // A scripted stand-in for the serial port: tests hand it the bytes that "arrive" and read back
 // what was written. It accepts and refuses settings exactly as the real port does, and raises
 // its events synchronously, inside the call that causes them.
-class FakeCommPort : public CommPortInterface {
+class FakeCommPort : public ConfiguredCommPort {
     Q_OBJECT
 
 public:
-    using CommPortInterface::CommPortInterface;
+    using ConfiguredCommPort::ConfiguredCommPort;
 
     // Bytes arrive now; the receive event follows the RThreshold rule.
     void deliver(const QByteArray& bytes);
@@ -32,18 +31,7 @@ public:
     const QList<QByteArray>& outputs() const { return m_outputs; }
     int openCount() const { return m_openCount; }
 
-    int CommPort() const override { return m_config.commPort(); }
     void setCommPort(int port) override;
-    QString Settings() const override { return m_config.settingsText(); }
-    void setSettings(const QString& settings) override { m_config.setSettings(settings); }
-    int InputLen() const override { return m_config.inputLen(); }
-    void setInputLen(int length) override { m_config.setInputLen(length); }
-    int RThreshold() const override { return m_config.rThreshold(); }
-    void setRThreshold(int threshold) override { m_config.setRThreshold(threshold); }
-    int InputMode() const override { return m_config.inputMode(); }
-    void setInputMode(int mode) override { m_config.setInputMode(mode); }
-    bool NullDiscard() const override { return m_config.nullDiscard(); }
-    void setNullDiscard(bool discard) override { m_config.setNullDiscard(discard); }
     bool PortOpen() const override { return m_open; }
     void setPortOpen(bool open) override;
     void Output(const QByteArray& bytes) override;
@@ -57,7 +45,6 @@ private:
     PortIdentity identity() const;
     void append(const QByteArray& bytes);
 
-    CommPortConfig m_config;
     bool m_open = false;
     QByteArray m_received;
     QList<QByteArray> m_pollChunks;

@@ -12,7 +12,7 @@ namespace serial {
 SerialCommPort::SerialCommPort(QObject* parent) : SerialCommPort(PortMap(), parent) {}
 
 SerialCommPort::SerialCommPort(PortMap portMap, QObject* parent)
-    : CommPortInterface(parent), m_portMap(std::move(portMap)), m_port(new QSerialPort(this)) {
+    : ConfiguredCommPort(parent), m_portMap(std::move(portMap)), m_port(new QSerialPort(this)) {
     connect(m_port, &QSerialPort::readyRead, this, &SerialCommPort::onReadyRead);
     connect(m_port, &QSerialPort::errorOccurred, this, &SerialCommPort::onErrorOccurred);
 }

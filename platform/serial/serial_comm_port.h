@@ -3,8 +3,7 @@
 #include <QSerialPort>
 #include <chrono>
 
-#include "comm_port_config.h"
-#include "comm_port_interface.h"
+#include "configured_comm_port.h"
 #include "port_map.h"
 #include "serial_error.h"
 
@@ -12,7 +11,7 @@ namespace serial {
 
 // The serial port on QSerialPort. Received bytes are moved into a buffer of our own, which
 // gives the receive-threshold rule an exact count whatever chunks QSerialPort reports.
-class SerialCommPort : public CommPortInterface {
+class SerialCommPort : public ConfiguredCommPort {
     Q_OBJECT
 
 public:
@@ -26,18 +25,8 @@ public:
     explicit SerialCommPort(PortMap portMap, QObject* parent = nullptr);
     ~SerialCommPort() override;
 
-    int CommPort() const override { return m_config.commPort(); }
     void setCommPort(int port) override;
-    QString Settings() const override { return m_config.settingsText(); }
     void setSettings(const QString& settings) override;
-    int InputLen() const override { return m_config.inputLen(); }
-    void setInputLen(int length) override { m_config.setInputLen(length); }
-    int RThreshold() const override { return m_config.rThreshold(); }
-    void setRThreshold(int threshold) override { m_config.setRThreshold(threshold); }
-    int InputMode() const override { return m_config.inputMode(); }
-    void setInputMode(int mode) override { m_config.setInputMode(mode); }
-    bool NullDiscard() const override { return m_config.nullDiscard(); }
-    void setNullDiscard(bool discard) override { m_config.setNullDiscard(discard); }
     bool PortOpen() const override { return m_port->isOpen(); }
     void setPortOpen(bool open) override;
     void Output(const QByteArray& bytes) override;
@@ -76,7 +65,6 @@ private:
     void loseDevice(const QString& detail);
 
     PortMap m_portMap;
-    CommPortConfig m_config;
     QSerialPort* m_port = nullptr;
     PortIdentity m_identity;
     QByteArray m_received;
