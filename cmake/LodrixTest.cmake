@@ -1,3 +1,8 @@
+# Tests never see the user's own registry or port links: unless a test sets its own, the XDG
+# folders point into the build tree.
+set(LODRIX_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
+set(LODRIX_TEST_ENV "XDG_DATA_HOME=${LODRIX_TEST_HOME}/data;XDG_CONFIG_HOME=${LODRIX_TEST_HOME}/config")
+
 # lodrix_add_gtest(NAME SOURCES ... LIBS ... [ENV VAR=VALUE ...] [LABELS ...])
 # One GoogleTest executable per library or program, registered with CTest.
 function(lodrix_add_gtest name)
@@ -6,7 +11,8 @@ function(lodrix_add_gtest name)
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${T_ENV}" LABELS "${T_LABELS}" TIMEOUT 300)
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "${LODRIX_TEST_ENV};${T_ENV}" LABELS "${T_LABELS}" TIMEOUT 300)
 endfunction()
 
 # lodrix_add_qtest(NAME SOURCES ... LIBS ...): a Qt Test executable, run offscreen.
@@ -17,5 +23,6 @@ function(lodrix_add_qtest name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}" LABELS "${T_LABELS}" TIMEOUT 300)
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${LODRIX_TEST_ENV};${T_ENV}" LABELS "${T_LABELS}"
+        TIMEOUT 300)
 endfunction()
