@@ -1,17 +1,17 @@
 #include "scripted_meter.h"
 
+#include <algorithm>
 #include <thread>
+
+#include "reply_frame.h"
 
 namespace lodrix::test {
 
 ScriptedMeter::Bytes ScriptedMeter::reply(std::uint8_t group, std::uint8_t function,
                                           const char* display, std::uint8_t status) {
-    Bytes f = {0x10, 0x02, status, 0x0F, function, group, 0x00, 0x00};
-    for (int i = 0; i < 11; ++i) f.push_back(static_cast<std::uint8_t>(display[i]));
-    std::uint8_t sum = 0;
-    for (std::size_t i = 2; i < f.size(); ++i) sum = static_cast<std::uint8_t>(sum + f[i]);
-    f.insert(f.end(), {sum, 0x10, 0x03});
-    return f;
+    meter_sim::MeterReading reading{status, function, group, {}};
+    std::copy_n(display, reading.display.size(), reading.display.begin());
+    return meter_sim::ReplyFrame::build(reading);
 }
 
 std::optional<ScriptedMeter::Clock::time_point> ScriptedMeter::awaitRequest(

@@ -18,8 +18,7 @@ public:
 
     explicit ScriptedMeter(serial_testing::PtyPair& pty) : m_pty(pty) {}
 
-    // A reply frame: 10 02 status selector function group 00 00, the 11 display characters,
-    // then sum, DLE, ETX.
+    // The meter's 22-byte reply frame for a reading with these 11 display characters.
     static Bytes reply(std::uint8_t group, std::uint8_t function, const char* display,
                        std::uint8_t status = 0);
 

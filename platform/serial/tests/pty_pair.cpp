@@ -1,12 +1,13 @@
 #include "pty_pair.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <stdexcept>
+
+#include "fd_reader.h"
 
 namespace serial_testing {
 
@@ -38,21 +39,7 @@ void PtyPair::write(const std::vector<std::uint8_t>& bytes) {
 }
 
 std::vector<std::uint8_t> PtyPair::read(std::chrono::milliseconds wait, std::size_t atLeast) {
-    std::vector<std::uint8_t> bytes;
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    while (bytes.size() < atLeast) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        pollfd fd{m_master, POLLIN, 0};
-        if (::poll(&fd, 1, static_cast<int>(left.count())) <= 0) break;
-        if (!(fd.revents & POLLIN)) break;  // the slave is closed (POLLHUP)
-        std::uint8_t buffer[256];
-        const ssize_t n = ::read(m_master, buffer, sizeof buffer);
-        if (n <= 0) break;
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-    return bytes;
+    return testing_support::readFor(m_master, wait, atLeast);
 }
 
 void PtyPair::closeMaster() {

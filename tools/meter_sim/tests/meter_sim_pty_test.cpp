@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "fd_reader.h"
 #include "process_runner.h"
 #include "sim_process.h"
 
@@ -41,23 +41,7 @@ public:
     // the other side closed.
     Bytes read(std::chrono::milliseconds wait, std::size_t atLeast = SIZE_MAX,
                bool* hungUp = nullptr) {
-        Bytes bytes;
-        const auto deadline = std::chrono::steady_clock::now() + wait;
-        while (bytes.size() < atLeast) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) break;
-            pollfd fd{m_fd, POLLIN, 0};
-            if (::poll(&fd, 1, static_cast<int>(left.count())) <= 0) break;
-            std::uint8_t buffer[256];
-            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
-            if (n <= 0) {
-                if (hungUp) *hungUp = true;
-                break;
-            }
-            bytes.insert(bytes.end(), buffer, buffer + n);
-        }
-        return bytes;
+        return testing_support::readFor(m_fd, wait, atLeast, hungUp);
     }
     void close() {
         if (m_fd >= 0) ::close(m_fd);
