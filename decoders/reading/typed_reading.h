@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+// What a reading line means: the function, the unit, the value in the base unit and whether
+// the meter was over range. Plain C++ beside the decoding core: no Qt, no I/O.
+namespace tervin {
+
+enum class MeterFamily { Vx90, Vx10 };
+
+enum class Quantity {
+    Voltage,
+    Current,
+    Resistance,
+    Capacitance,
+    Frequency,
+    Temperature,
+    DutyCycle,
+    Percent,
+    Level,
+    Diode,
+    Continuity,
+};
+
+enum class Coupling { Dc, Ac, AcDc };
+
+// "voltage", "current", ..., "duty cycle", ...
+std::string_view quantityName(Quantity quantity);
+// "DC", "AC", "AC+DC"
+std::string_view couplingName(Coupling coupling);
+
+struct TypedReading {
+    std::string line;                   // the decoder's result, exactly (CR LF or "0")
+    std::string label;                  // "DCV", "[C]", "&uA": without the comma; empty: none
+    std::optional<Quantity> quantity;   // none without a label
+    std::optional<Coupling> coupling;   // none without a label, or for a function without one
+    std::string unit;                   // UTF-8 SI symbol of the base unit ("V", "Ω", "°C");
+                                        // empty without a label
+    std::optional<double> value;        // in `unit`; none when over range, not a number, or
+                                        // nothing to show
+    bool overload = false;              // status byte not 0, or the temperature substitution
+    std::string text;                   // for a person: "12.345 mA DC", "470.0 nF", "OL V DC";
+                                        // empty when there is nothing to show
+};
+
+// The family whose decoder a class name creates: "Tervin2.BmClass2" is the VX-90,
+// "Tervin1.BmClass1" the VX-10 series; nullopt for any other name.
+std::optional<MeterFamily> familyOfClass(std::string_view className);
+
+// Types `line`, the result that a fresh decoder of `family` gave for `frame`. Never throws for
+// any frame or line.
+TypedReading typeReading(MeterFamily family, std::span<const std::uint8_t> frame,
+                         std::string_view line);
+
+// Decodes `frame` with a fresh decoder of `family`, then types the result. Throws
+// SubscriptOutOfRange as the decoder does when the frame lacks one of the indices 8 to 13.
+TypedReading measureFrame(MeterFamily family, std::span<const std::uint8_t> frame);
+
+}  // namespace tervin
