@@ -2,13 +2,14 @@
 BUILD        ?= build
 ASAN_BUILD   ?= build-asan
 FUZZ_BUILD   ?= build-fuzz
+RELEASE_BUILD ?= build-release
 FUZZ_SECONDS ?= 300
 SOAK_SECONDS ?= 600
 JOBS         ?= $(shell nproc)
 
 PREFIX       ?= /usr/local
 
-.PHONY: all deps configure build test asan fuzz bench demo soak install package clean
+.PHONY: all deps configure build test asan fuzz bench demo soak install package release clean
 
 all: build
 
@@ -16,7 +17,8 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DLODRIX_WERROR=ON -DLODRIX_BENCH=ON
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -27,13 +29,14 @@ test: build
 # The non-GUI code under AddressSanitizer and UndefinedBehaviorSanitizer.
 asan: deps
 	@test -f $(ASAN_BUILD)/build.ninja || cmake -S . -B $(ASAN_BUILD) -G Ninja \
-	    -DCMAKE_BUILD_TYPE=Debug -DLODRIX_WITH_QT=OFF -DLODRIX_BENCH=OFF -DLODRIX_SANITIZE=ON
+	    -DCMAKE_BUILD_TYPE=Debug -DLODRIX_WITH_QT=OFF -DLODRIX_SANITIZE=ON -DLODRIX_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 fuzz: deps
 	@test -f $(FUZZ_BUILD)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja \
-	    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLODRIX_WITH_QT=OFF -DLODRIX_BENCH=OFF -DLODRIX_FUZZ=ON
+	    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLODRIX_WITH_QT=OFF -DLODRIX_FUZZ=ON \
+	    -DLODRIX_WERROR=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_convert
 	mkdir -p $(FUZZ_BUILD)/corpus
 	$(FUZZ_BUILD)/bin/fuzz_convert -max_total_time=$(FUZZ_SECONDS) -max_len=64 $(FUZZ_BUILD)/corpus fuzz/seeds
@@ -58,5 +61,11 @@ install: build
 package: build
 	cd $(BUILD) && cpack -G DEB -B packages
 
+# The programs alone as a packager builds them: Release, no tests, warnings not fatal.
+release: deps
+	@test -f $(RELEASE_BUILD)/build.ninja || cmake -S . -B $(RELEASE_BUILD) -G Ninja \
+	    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD)

@@ -1,27 +1,31 @@
-// Timing of the capture cycle over a real pseudo-terminal, against the figures it is meant to
-// keep: 70 ms from start to the first request, 4000 ms between requests to a silent meter, and
-// the gap from a reply to the next request (650 ms for a capacitance line in the E+6 range,
-// 1500 ms for an AC+DC line, 200 ms otherwise). This tool plays the meter.
+// Timing of the capture cycle over a real pseudo-terminal: the delay the program adds to each
+// figure it is meant to keep (70 ms from start to the first request, 4000 ms between requests
+// to a silent meter, and the pacing interval from a reply to the next request), for 22- and
+// 14-byte replies and for a reply that arrives as 14 + 8 bytes. This tool plays the meter; the
+// delay is request arrival minus reply written (its last byte) minus the interval.
 #include <QCoreApplication>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "capture_cycle.h"
 #include "port_map.h"
+#include "protocol/meter_protocol.h"
 #include "pty_pair.h"
 #include "scripted_decoders.h"
 #include "scripted_meter.h"
-#include "serial_comm_port.h"
+#include "system_serial_port.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+using testing_support::ScriptedMeter;
 
 double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -29,51 +33,53 @@ double ms(Clock::duration d) {
 
 struct Figure {
     const char* what;
-    double expected;
-    std::vector<double> measured;
+    double interval;
+    std::vector<ScriptedMeter::Bytes> pieces;  // the reply as written; empty for silent figures
+    std::vector<double> added;                 // measured minus interval
 };
 
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const auto i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+    return v[i];
+}
+
 void report(const Figure& f) {
-    double sum = 0, worst = 0;
-    for (double m : f.measured) {
-        sum += m;
-        worst = std::max(worst, std::abs(m - f.expected));
-    }
-    const double mean = f.measured.empty() ? 0 : sum / static_cast<double>(f.measured.size());
-    std::printf("%-38s %8.0f %10.1f %+9.1f %10.1f %4zu\n", f.what, f.expected, mean,
-                mean - f.expected, worst, f.measured.size());
+    std::printf("%-40s %8.0f %9.2f %9.2f %9.2f %4zu\n", f.what, f.interval,
+                percentile(f.added, 0.5), percentile(f.added, 0.95),
+                *std::max_element(f.added.begin(), f.added.end()), f.added.size());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int repeats = argc > 1 ? std::atoi(argv[1]) : 5;
+    const int repeats = argc > 1 ? std::atoi(argv[1]) : 20;
 
-    serial_testing::PtyPair pty;
+    testing_support::PtyPair pty;
     const std::string portsDir =
         std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/lodrix-timing-" +
         std::to_string(::getpid());
     std::filesystem::create_directories(portsDir);
     std::filesystem::create_symlink(pty.slavePath(), portsDir + "/com1");
 
-    serial::SerialCommPort port{serial::PortMap(portsDir)};
-    lodrix::test::CoreDecoderFactory decoders;
+    serial::SystemSerialPort port{serial::PortMap(portsDir)};
+    testing_support::CoreDecoderFactory decoders;
     lodrix::CaptureCycle cycle(port, decoders);
     cycle.load();
 
-    Figure first{"start to first request", 70, {}};
-    Figure silent{"start to 2nd, 2nd to 3rd, silent meter", 4000, {}};
+    const auto dcv = ScriptedMeter::reply(0, 6, " 1.23456E+0");
+    const auto split = std::vector<ScriptedMeter::Bytes>{
+        {dcv.begin(), dcv.begin() + 14}, {dcv.begin() + 14, dcv.end()}};
+    Figure first{"start to first request", 70, {}, {}};
+    Figure silent{"repeat to a silent meter", 4000, {}, {}};
     Figure rows[] = {
-        {"reply to request, CAP E+6 (row 1)", 650, {}},
-        {"reply to request, &VV (row 5)", 1500, {}},
-        {"reply to request, other (row 6)", 200, {}},
-    };
-    using lodrix::test::ScriptedMeter;
-    const ScriptedMeter::Bytes replies[] = {
-        ScriptedMeter::reply(0, 8, " 0.12345E-1"),  // capacitance, range code 6
-        ScriptedMeter::reply(0, 7, " 1.23456E+0"),  // AC+DC voltage
-        ScriptedMeter::reply(0, 6, " 1.23456E+0"),  // DC voltage
+        {"22-byte reply, DCV (200 ms)", 200, {dcv}, {}},
+        {"14-byte reply, DCV (200 ms)", 200, {protocol::toShortForm(dcv)}, {}},
+        {"reply split 14 + 8, DCV (200 ms)", 200, split, {}},
+        {"22-byte reply, CAP E+6 (650 ms)", 650, {ScriptedMeter::reply(0, 8, " 0.12345E-1")}, {}},
+        {"22-byte reply, &VV (1500 ms)", 1500, {ScriptedMeter::reply(0, 7, " 1.23456E+0")}, {}},
     };
 
     std::atomic<Clock::time_point> started{};
@@ -81,19 +87,19 @@ int main(int argc, char** argv) {
         ScriptedMeter meterSide(pty);
         auto nextRequest = [&] { return meterSide.awaitRequest(10s).value_or(Clock::now()); };
         Clock::time_point last = nextRequest();
-        first.measured.push_back(ms(last - started.load()));
+        first.added.push_back(ms(last - started.load()) - first.interval);
         // The time-out timer runs from the start, not from the first request.
         last = started.load();
         for (int i = 0; i < 2; ++i) {
             const auto t = nextRequest();
-            silent.measured.push_back(ms(t - last));
+            silent.added.push_back(ms(t - last) - silent.interval);
             last = t;
         }
         for (int r = 0; r < repeats; ++r) {
-            for (std::size_t row = 0; row < std::size(rows); ++row) {
-                meterSide.send({replies[row]});
+            for (Figure& row : rows) {
+                meterSide.send(row.pieces, 3ms);
                 const auto sent = Clock::now();
-                rows[row].measured.push_back(ms(nextRequest() - sent));
+                row.added.push_back(ms(nextRequest() - sent) - row.interval);
             }
         }
         QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -108,8 +114,8 @@ int main(int argc, char** argv) {
     cycle.unload();
     std::filesystem::remove_all(portsDir);
 
-    std::printf("%-38s %8s %10s %9s %10s %4s\n", "figure (ms)", "target", "mean", "off by",
-                "worst off", "n");
+    std::printf("delay the program adds, in ms\n");
+    std::printf("%-40s %8s %9s %9s %9s %4s\n", "figure", "interval", "median", "p95", "worst", "n");
     report(first);
     report(silent);
     for (const auto& row : rows) report(row);

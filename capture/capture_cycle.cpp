@@ -3,8 +3,10 @@
 #include <chrono>
 #include <exception>
 
-#include "comm_port_interface.h"
 #include "pacing_table.h"
+#include "protocol/meter_protocol.h"
+#include "port_map.h"
+#include "serial_port.h"
 
 namespace lodrix {
 namespace {
@@ -16,39 +18,55 @@ constexpr auto kFirstTimeOut = 4000ms;  // until the first frame arrives
 
 constexpr std::string_view kNothingToShow = "0";
 
-QString messageOf(const std::exception& e) {
-    return QString::fromUtf8(e.what());
-}
-
 QByteArray bytesOf(const std::vector<std::uint8_t>& v) {
     return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size()));
 }
 
 }  // namespace
 
-CaptureCycle::CaptureCycle(serial::CommPortInterface& port, DecoderFactory& factory,
-                           QObject* parent)
+CaptureCycle::CaptureCycle(serial::SerialPort& port, DecoderFactory& factory, QObject* parent)
     : QObject(parent), m_port(port), m_factory(factory), m_link(port) {
-    connect(&DataRequestTimer, &IntervalTimer::Timer, this, &CaptureCycle::requestTick);
-    connect(&TimeOutTimer1, &IntervalTimer::Timer, this, &CaptureCycle::timeOutTick);
-    connect(&m_port, &serial::CommPortInterface::OnComm, this, &CaptureCycle::frameHandling);
+    // The names a person or a test finds the timers by.
+    m_requestTimer.setObjectName(QStringLiteral("DataRequestTimer"));
+    m_timeOutTimer.setObjectName(QStringLiteral("TimeOutTimer1"));
+    connect(&m_requestTimer, &IntervalTimer::fired, this, &CaptureCycle::requestTick);
+    connect(&m_timeOutTimer, &IntervalTimer::fired, this, &CaptureCycle::timeOutTick);
+    connect(&m_port, &serial::SerialPort::bytesArrived, this, &CaptureCycle::handleArrival);
+    connect(&m_port, &serial::SerialPort::deviceLost, this, &CaptureCycle::handleLoss);
 }
 
 CaptureCycle::~CaptureCycle() = default;
 
 void CaptureCycle::load() {
-    capture::MeterLink::ConfigurePort(m_port);
+    m_portNumber = 1;
+}
+
+void CaptureCycle::setPortNumber(int port) {
+    if (!serial::PortMap::isValidPort(port)) {
+        throw serial::SerialError(
+            serial::SerialError::Cause::BadValue,
+            QStringLiteral("Port number %1 is out of range: choose Com%2 to Com%3.")
+                .arg(port)
+                .arg(serial::PortMap::kFirstPort)
+                .arg(serial::PortMap::kLastPort));
+    }
+    m_portNumber = port;
+    emit portNumberChanged(port);
 }
 
 void CaptureCycle::toggle() {
-    QString failure;
+    const bool opening = !m_port.isOpen();
     try {
-        m_port.setPortOpen(!m_port.PortOpen());
-    } catch (const std::exception& e) {
-        failure = messageOf(e);
+        if (opening) {
+            m_link.open(m_portNumber);
+        } else {
+            m_port.close();
+        }
+    } catch (const serial::SerialError& e) {
+        emit failed(CaptureFailure::fromSerial(
+            opening ? CaptureFailure::Kind::OpenFailed : CaptureFailure::Kind::CloseFailed, e));
     }
-    if (!failure.isEmpty()) emit warning(failure);
-    if (m_port.PortOpen()) {
+    if (m_port.isOpen()) {
         enterCapturing();
     } else {
         enterStopped();
@@ -56,9 +74,9 @@ void CaptureCycle::toggle() {
 }
 
 void CaptureCycle::unload() {
-    if (!m_port.PortOpen()) return;
+    if (!m_port.isOpen()) return;
     try {
-        m_port.setPortOpen(false);
+        m_port.close();
     } catch (const std::exception&) {
         // The program is ending: nothing left to tell the user about.
     }
@@ -68,96 +86,103 @@ void CaptureCycle::unload() {
 void CaptureCycle::enterCapturing() {
     m_state = CaptureState::Capturing;
     emit stateChanged(m_state);
-    DataRequestTimer.setInterval(kFirstRequest);
-    DataRequestTimer.setEnabled(true);
-    TimeOutTimer1.setInterval(kFirstTimeOut);
-    TimeOutTimer1.setEnabled(true);
+    m_requestTimer.setInterval(kFirstRequest);
+    m_requestTimer.setEnabled(true);
+    m_timeOutTimer.setInterval(kFirstTimeOut);
+    m_timeOutTimer.setEnabled(true);
 }
 
 void CaptureCycle::enterStopped() {
     m_state = CaptureState::Stopped;
     emit stateChanged(m_state);
-    DataRequestTimer.setInterval(0ms);
-    TimeOutTimer1.setEnabled(false);
+    m_requestTimer.setInterval(0ms);
+    m_timeOutTimer.setEnabled(false);
 }
 
-void CaptureCycle::stopWithWarning(const QString& message) {
-    // Stop first, so that no further event can raise the same warning again.
-    if (m_port.PortOpen()) {
+void CaptureCycle::stopWith(const CaptureFailure& failure) {
+    // Stop first, so that no further event can raise the same failure again.
+    if (m_port.isOpen()) {
         try {
-            m_port.setPortOpen(false);
+            m_port.close();
         } catch (const std::exception&) {
         }
     }
-    m_converter.reset();
+    m_decoder.reset();
     enterStopped();
-    emit warning(message);
+    emit failed(failure);
 }
 
 void CaptureCycle::sendRequest() {
     try {
         // Nothing can legitimately be waiting before a request: what is left of an earlier
         // exchange (a stray byte, a half reply) goes, so that this reply is read in step.
-        if (const int waiting = m_port.InBufferCount(); waiting > 0) {
-            m_port.setInBufferCount(0);
-            m_health.discardedBytes += waiting;
+        if (m_port.waiting() > 0) {
+            const QByteArray waiting = m_link.discardWaiting();
+            m_health.discardedBytes += waiting.size();
+            if (!waiting.isEmpty()) emit bytesDiscarded(waiting);
         }
-        m_link.SendRequest();
+        m_link.sendRequest();
         ++m_health.requests;
-        emit requestSent(bytesOf(capture::MeterLink::BuildRequest()));
-    } catch (const std::exception& e) {
-        stopWithWarning(messageOf(e));
+        const auto request = protocol::requestFrame();
+        emit requestSent(QByteArray(reinterpret_cast<const char*>(request.data()),
+                                    static_cast<qsizetype>(request.size())));
+    } catch (const serial::SerialError& e) {
+        const bool lost = e.cause() == serial::SerialError::Cause::DeviceLost;
+        stopWith(CaptureFailure::fromSerial(
+            lost ? CaptureFailure::Kind::DeviceLost : CaptureFailure::Kind::WriteFailed, e));
     }
 }
 
 void CaptureCycle::requestTick() {
-    if (!m_port.PortOpen()) return;
+    if (!m_port.isOpen()) return;
     sendRequest();
-    DataRequestTimer.setEnabled(false);
+    m_requestTimer.setEnabled(false);
 }
 
 void CaptureCycle::timeOutTick() {
-    if (!m_port.PortOpen()) return;
+    if (!m_port.isOpen()) return;
     ++m_health.timeOuts;
     sendRequest();
 }
 
-void CaptureCycle::frameHandling() {
-    const int event = m_port.CommEvent();
-    if (event == serial::CommPortInterface::kCommEventDeviceLost) {
-        stopWithWarning(m_port.lastError());
-        return;
-    }
-    if (event != serial::CommPortInterface::kCommEventReceive) return;
+void CaptureCycle::handleLoss(const serial::SerialError& error) {
+    if (m_state != CaptureState::Capturing) return;
+    stopWith(CaptureFailure::fromSerial(CaptureFailure::Kind::DeviceLost, error));
+}
 
-    if (m_link.ReadReplyFrame() != capture::MeterLink::ReplyStatus::Complete) {
+void CaptureCycle::handleArrival() {
+    if (!m_link.replyWaiting()) return;
+
+    const capture::MeterLink::ReplyStatus status = m_link.readReply();
+    for (const QByteArray& piece : m_link.pieces()) emit bytesReceived(piece);
+    if (status != capture::MeterLink::ReplyStatus::Complete) {
         // Nothing goes to the decoder; the time-out timer asks again as for a silent meter.
         ++m_health.droppedFrames;
+        if (!m_link.dropped().isEmpty()) emit bytesDiscarded(m_link.dropped());
         return;
     }
     ++m_health.replies;
-    DataRequestTimer.setEnabled(true);
-    TimeOutTimer1.setEnabled(false);
-    TimeOutTimer1.setEnabled(true);
+    m_requestTimer.setEnabled(true);
+    m_timeOutTimer.setEnabled(false);
+    m_timeOutTimer.setEnabled(true);
 
     try {
         // A new object for every frame: nothing a decoder keeps lives to the next frame.
         auto next = m_factory.create(m_decoderClass);
-        m_converter = std::move(next);
-        m_resultLine = m_converter->ConvertTypeA(m_link.ReplyBuffer());
+        m_decoder = std::move(next);
+        m_resultLine = m_decoder->decode(m_link.frame());
     } catch (const std::exception& e) {
-        stopWithWarning(QString("The decoder %1 failed: %2")
-                            .arg(QString::fromStdString(m_decoderClass), messageOf(e)));
+        stopWith(CaptureFailure::fromDecoder(m_decoderClass, QString::fromUtf8(e.what())));
         return;
     }
 
     const Pacing pacing = PacingTable::choose(m_resultLine);
-    DataRequestTimer.setInterval(pacing.request);
-    TimeOutTimer1.setInterval(pacing.timeOut);
+    m_requestTimer.setInterval(pacing.request);
+    m_timeOutTimer.setInterval(pacing.timeOut);
 
     const QString result =
         QString::fromLatin1(m_resultLine.data(), static_cast<qsizetype>(m_resultLine.size()));
-    emit frameAssembled(bytesOf(m_link.ReplyBuffer()), result);
+    emit frameDecoded(bytesOf(m_link.frame()), result);
     if (m_resultLine == kNothingToShow) {
         ++m_health.nothingToShow;
         return;

@@ -9,8 +9,8 @@ class ComponentDecoder : public Decoder {
 public:
     explicit ComponentDecoder(component::ComponentObject object) : m_object(std::move(object)) {}
 
-    std::string ConvertTypeA(std::span<const std::uint8_t> byteBuffer) override {
-        const auto arg = component::Argument::byteArray(byteBuffer.data(), byteBuffer.size());
+    std::string decode(std::span<const std::uint8_t> frame) override {
+        const auto arg = component::Argument::byteArray(frame.data(), frame.size());
         return m_object.call("ConvertTypeA", {&arg, 1});
     }
 

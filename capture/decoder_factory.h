@@ -7,12 +7,12 @@
 
 namespace lodrix {
 
-// A decoder object as the capture cycle sees it: one late-bound method.
+// A decoder object as the capture cycle sees it: one method, reached late-bound by name.
 class Decoder {
 public:
     virtual ~Decoder() = default;
     // The reading line or "0"; throws std::exception with a message when the call fails.
-    virtual std::string ConvertTypeA(std::span<const std::uint8_t> byteBuffer) = 0;
+    virtual std::string decode(std::span<const std::uint8_t> frame) = 0;
 };
 
 // Makes decoder objects by class name; throws std::exception with a message when it cannot.

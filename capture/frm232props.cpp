@@ -6,55 +6,51 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "comm_port_interface.h"
 #include "twips.h"
 
 namespace lodrix {
 
-Frm232Props::Frm232Props(serial::CommPortInterface& port, QWidget* parent)
+Frm232Props::Frm232Props(int currentPort, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_port(port) {
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName("frm232props");
     setWindowTitle(QString::fromUtf8("RS232設定"));
     setModal(true);
     setFixedSize(twipsSize(*this, 2700, 1575));
 
-    fraSettings = new QFrame(this);
-    fraSettings->setObjectName("fraSettings");
-    fraSettings->setFrameShape(QFrame::NoFrame);
-    fraSettings->setGeometry(twipsRect(*this, 60, 60, 2595, 1455));
+    m_settingsFrame = new QFrame(this);
+    m_settingsFrame->setObjectName("fraSettings");
+    m_settingsFrame->setFrameShape(QFrame::NoFrame);
+    m_settingsFrame->setGeometry(twipsRect(*this, 60, 60, 2595, 1455));
 
-    Label1 = new QLabel(QString::fromUtf8("ﾎﾟｰﾄ番号"), fraSettings);
-    Label1->setObjectName("Label1");
-    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label1->setGeometry(twipsRect(*this, 180, 420, 795, 195));
+    m_portLabel = new QLabel(QString::fromUtf8("ﾎﾟｰﾄ番号"), m_settingsFrame);
+    m_portLabel->setObjectName("Label1");
+    m_portLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_portLabel->setGeometry(twipsRect(*this, 180, 420, 795, 195));
 
-    cboPort = new QComboBox(fraSettings);  // not editable: pick only
-    cboPort->setObjectName("cboPort");
-    cboPort->setGeometry(twipsRect(*this, 1140, 360, 1095, 300));
-    for (int i = 1; i <= kPorts; ++i) cboPort->addItem(QString("Com%1").arg(i));
-    cboPort->setCurrentIndex(m_port.CommPort() - 1);
+    m_portBox = new QComboBox(m_settingsFrame);  // not editable: pick only
+    m_portBox->setObjectName("cboPort");
+    m_portBox->setGeometry(twipsRect(*this, 1140, 360, 1095, 300));
+    for (int i = 1; i <= kPorts; ++i) m_portBox->addItem(QString("Com%1").arg(i));
+    m_portBox->setCurrentIndex(currentPort - 1);
 
-    cmdOK = new QPushButton("OK", fraSettings);
-    cmdOK->setObjectName("cmdOK");
-    cmdOK->setGeometry(twipsRect(*this, 120, 1020, 1080, 315));
-    cmdOK->setDefault(true);
-    cmdOK->setAutoDefault(true);
+    m_okButton = new QPushButton("OK", m_settingsFrame);
+    m_okButton->setObjectName("cmdOK");
+    m_okButton->setGeometry(twipsRect(*this, 120, 1020, 1080, 315));
+    m_okButton->setDefault(true);
+    m_okButton->setAutoDefault(true);
 
-    cmdCancel = new QPushButton(QString::fromUtf8("ｷｬﾝｾﾙ"), fraSettings);
-    cmdCancel->setObjectName("cmdCancel");
-    cmdCancel->setGeometry(twipsRect(*this, 1410, 1020, 1080, 330));
-    cmdCancel->setAutoDefault(false);
+    m_cancelButton = new QPushButton(QString::fromUtf8("ｷｬﾝｾﾙ"), m_settingsFrame);
+    m_cancelButton->setObjectName("cmdCancel");
+    m_cancelButton->setGeometry(twipsRect(*this, 1410, 1020, 1080, 330));
+    m_cancelButton->setAutoDefault(false);
 
-    connect(cmdOK, &QPushButton::clicked, this, &Frm232Props::cmdOKClick);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void Frm232Props::cmdOKClick() {
-    const int chosen = cboPort->currentIndex() + 1;
-    if (chosen != m_port.CommPort()) m_port.setCommPort(chosen);
-    accept();
+int Frm232Props::chosenPort() const {
+    return m_portBox->currentIndex() + 1;
 }
 
 void Frm232Props::keyPressEvent(QKeyEvent* event) {

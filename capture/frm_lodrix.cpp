@@ -13,11 +13,9 @@
 
 namespace lodrix {
 
-FrmLodrix::FrmLodrix(serial::CommPortInterface& port, CaptureCycle& cycle, WarningBox warningBox,
-                     QWidget* parent)
+FrmLodrix::FrmLodrix(CaptureCycle& cycle, WarningBox warningBox, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_port(port),
       m_cycle(cycle),
       m_warningBox(warningBox ? std::move(warningBox)
                               : [](QWidget* parent, const QString& title, const QString& text) {
@@ -28,9 +26,9 @@ FrmLodrix::FrmLodrix(serial::CommPortInterface& port, CaptureCycle& cycle, Warni
 
     auto* client = new QWidget(this);
     setCentralWidget(client);
-    txtDisp = new ReadingView(kTextBoxCapacity, client);
-    txtDisp->setObjectName("txtDisp");
-    txtDisp->setGeometry(twipsRect(*client, 90, 180, 3240, 2235));
+    m_readings = new ReadingView(kTextBoxCapacity, client);
+    m_readings->setObjectName("txtDisp");
+    m_readings->setGeometry(twipsRect(*client, 90, 180, 3240, 2235));
     createMenus();
 
     // Client area below the menu bar, centred on the screen.
@@ -42,49 +40,52 @@ FrmLodrix::FrmLodrix(serial::CommPortInterface& port, CaptureCycle& cycle, Warni
     }
 
     connect(&m_cycle, &CaptureCycle::stateChanged, this, &FrmLodrix::showState);
-    connect(&m_cycle, &CaptureCycle::lineReceived, txtDisp, &ReadingView::appendReading);
-    connect(&m_cycle, &CaptureCycle::warning, this, &FrmLodrix::showWarning);
+    connect(&m_cycle, &CaptureCycle::lineReceived, m_readings, &ReadingView::appendReading);
+    connect(&m_cycle, &CaptureCycle::failed, this, &FrmLodrix::showFailure);
 
     m_cycle.load();
     showState(m_cycle.state());
 }
 
 void FrmLodrix::createMenus() {
-    mnuStartStop = menuBar()->addMenu(QString::fromUtf8("ﾃﾞｰﾀ取込(&R)"));
-    mnuStartStop->setObjectName("mnuStartStop");
-    mnuStart = mnuStartStop->addAction(QString::fromUtf8("取込開始(&G)"));
-    mnuStart->setObjectName("mnuStart");
-    mnuStop = mnuStartStop->addAction(QString::fromUtf8("取込停止(&E)"));
-    mnuStop->setObjectName("mnuStop");
-    mnuPort = menuBar()->addMenu(QString::fromUtf8("ﾎﾟｰﾄ(&D)"));
-    mnuPort->setObjectName("mnuPort");
-    mnuProperties = mnuPort->addAction(QString::fromUtf8("RS232設定(&V)"));
-    mnuProperties->setObjectName("mnuProperties");
-    mnuStart->setCheckable(true);
-    mnuStop->setCheckable(true);
+    m_captureMenu = menuBar()->addMenu(QString::fromUtf8("ﾃﾞｰﾀ取込(&R)"));
+    m_captureMenu->setObjectName("mnuStartStop");
+    m_startAction = m_captureMenu->addAction(QString::fromUtf8("取込開始(&G)"));
+    m_startAction->setObjectName("mnuStart");
+    m_stopAction = m_captureMenu->addAction(QString::fromUtf8("取込停止(&E)"));
+    m_stopAction->setObjectName("mnuStop");
+    m_portMenu = menuBar()->addMenu(QString::fromUtf8("ﾎﾟｰﾄ(&D)"));
+    m_portMenu->setObjectName("mnuPort");
+    m_propertiesAction = m_portMenu->addAction(QString::fromUtf8("RS232設定(&V)"));
+    m_propertiesAction->setObjectName("mnuProperties");
+    m_startAction->setCheckable(true);
+    m_stopAction->setCheckable(true);
 
     // One action serves both items.
-    connect(mnuStart, &QAction::triggered, &m_cycle, &CaptureCycle::toggle);
-    connect(mnuStop, &QAction::triggered, &m_cycle, &CaptureCycle::toggle);
-    connect(mnuProperties, &QAction::triggered, this, &FrmLodrix::showProperties);
+    connect(m_startAction, &QAction::triggered, &m_cycle, &CaptureCycle::toggle);
+    connect(m_stopAction, &QAction::triggered, &m_cycle, &CaptureCycle::toggle);
+    connect(m_propertiesAction, &QAction::triggered, this, &FrmLodrix::showProperties);
 }
 
 void FrmLodrix::showState(CaptureState state) {
     const bool capturing = state == CaptureState::Capturing;
-    mnuStart->setChecked(capturing);
-    mnuStart->setEnabled(!capturing);
-    mnuStop->setChecked(!capturing);
-    mnuStop->setEnabled(capturing);
-    mnuProperties->setEnabled(!capturing);
+    m_startAction->setChecked(capturing);
+    m_startAction->setEnabled(!capturing);
+    m_stopAction->setChecked(!capturing);
+    m_stopAction->setEnabled(capturing);
+    m_propertiesAction->setEnabled(!capturing);
 }
 
 void FrmLodrix::showProperties() {
-    Frm232Props dialog(m_port, this);
-    dialog.exec();
+    Frm232Props dialog(m_cycle.portNumber(), this);
+    // The port number is written only when another one was chosen.
+    if (dialog.exec() == QDialog::Accepted && dialog.chosenPort() != m_cycle.portNumber()) {
+        m_cycle.setPortNumber(dialog.chosenPort());
+    }
 }
 
-void FrmLodrix::showWarning(const QString& message) {
-    m_warningBox(this, kTitle, message);
+void FrmLodrix::showFailure(const CaptureFailure& failure) {
+    m_warningBox(this, kTitle, failure.message());
 }
 
 void FrmLodrix::closeEvent(QCloseEvent* event) {

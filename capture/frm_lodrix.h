@@ -9,10 +9,6 @@
 class QAction;
 class QMenu;
 
-namespace serial {
-class CommPortInterface;
-}
-
 namespace lodrix {
 
 // The capture window: a text box of reading lines and the menus that start and stop capture
@@ -29,15 +25,7 @@ public:
     // 0.7 KiB, so this bounds the box near 75 MB: hours of readings at the fastest pacing.
     static constexpr int kTextBoxCapacity = 100000;
 
-    FrmLodrix(serial::CommPortInterface& port, CaptureCycle& cycle, WarningBox warningBox = {},
-              QWidget* parent = nullptr);
-
-    ReadingView* txtDisp = nullptr;
-    QMenu* mnuStartStop = nullptr;
-    QAction* mnuStart = nullptr;
-    QAction* mnuStop = nullptr;
-    QMenu* mnuPort = nullptr;
-    QAction* mnuProperties = nullptr;
+    explicit FrmLodrix(CaptureCycle& cycle, WarningBox warningBox = {}, QWidget* parent = nullptr);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -46,11 +34,16 @@ private:
     void createMenus();
     void showState(CaptureState state);
     void showProperties();
-    void showWarning(const QString& message);
+    void showFailure(const CaptureFailure& failure);
 
-    serial::CommPortInterface& m_port;
     CaptureCycle& m_cycle;
     WarningBox m_warningBox;
+    ReadingView* m_readings = nullptr;
+    QMenu* m_captureMenu = nullptr;
+    QAction* m_startAction = nullptr;
+    QAction* m_stopAction = nullptr;
+    QMenu* m_portMenu = nullptr;
+    QAction* m_propertiesAction = nullptr;
 };
 
 }  // namespace lodrix

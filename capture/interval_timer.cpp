@@ -4,7 +4,7 @@ namespace lodrix {
 
 IntervalTimer::IntervalTimer(QObject* parent) : QObject(parent) {
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &IntervalTimer::Timer);
+    connect(&m_timer, &QTimer::timeout, this, &IntervalTimer::fired);
 }
 
 void IntervalTimer::setInterval(std::chrono::milliseconds interval) {

@@ -21,7 +21,7 @@ public:
     bool running() const { return m_timer.isActive(); }
 
 signals:
-    void Timer();
+    void fired();
 
 private:
     void apply();

@@ -4,17 +4,17 @@
 #include "capture_cycle.h"
 #include "component_decoder_factory.h"
 #include "frm_lodrix.h"
-#include "serial_comm_port.h"
+#include "system_serial_port.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Lodrix");
     QApplication::setApplicationVersion("1.00");
 
-    serial::SerialCommPort port;
+    serial::SystemSerialPort port;
     lodrix::ComponentDecoderFactory decoders;
     lodrix::CaptureCycle cycle(port, decoders);
-    lodrix::FrmLodrix window(port, cycle);
+    lodrix::FrmLodrix window(cycle);
     window.show();
     return app.exec();
 }

@@ -1,75 +1,71 @@
 #include "meter_link.h"
 
-#include <algorithm>
+#include "protocol/meter_protocol.h"
 
 namespace capture {
 namespace {
 
-constexpr std::uint8_t kDle = 0x10;
-constexpr std::uint8_t kStx = 0x02;
-constexpr std::uint8_t kEtx = 0x03;
-constexpr std::size_t kTailBytesUsed = 5;  // ExtraBuffer 0..4 go to ReplyBuffer 14..18
-
-std::vector<std::uint8_t> toBytes(const QByteArray& bytes) {
+std::span<const std::uint8_t> span(const QByteArray& bytes) {
     return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-            reinterpret_cast<const std::uint8_t*>(bytes.constData()) + bytes.size()};
+            static_cast<std::size_t>(bytes.size())};
 }
+
+// The most a tail read takes; bytes beyond it stay for the next reply.
+constexpr qsizetype kTailReadLimit = protocol::kFirstReadLength;
 
 }  // namespace
 
-MeterLink::MeterLink(serial::CommPortInterface& port, std::chrono::milliseconds tailWait)
+MeterLink::MeterLink(serial::SerialPort& port, std::chrono::milliseconds tailWait)
     : m_port(port), m_tailWait(tailWait) {}
 
-void MeterLink::ConfigurePort(serial::CommPortInterface& port) {
-    port.setInputLen(kFirstReadLength);
-    port.setRThreshold(kFirstReadLength);
-    port.setInputMode(serial::CommPortInterface::kInputModeBinary);
-    port.setNullDiscard(false);
-    port.setSettings(QStringLiteral("9600,N,8,1"));
-    port.setCommPort(1);
+const serial::LineSettings& MeterLink::lineSettings() {
+    static const serial::LineSettings settings =
+        serial::LineSettings::parse(QStringLiteral("9600,N,8,1"));
+    return settings;
 }
 
-std::vector<std::uint8_t> MeterLink::BuildRequest(std::uint8_t requestByte) {
-    std::vector<std::uint8_t> frame{kDle, kStx, requestByte, 0x00, 0x00, 0x00, kDle, kEtx};
-    const std::size_t sumIndex = 5;
-    unsigned sum = 0;
-    for (std::size_t i = 0; i < frame.size(); ++i) {
-        if (i != sumIndex) sum += frame[i];
+void MeterLink::open(int port) {
+    m_port.open(port, lineSettings());
+}
+
+void MeterLink::sendRequest() {
+    if (!m_port.isOpen()) return;
+    const auto request = protocol::requestFrame();
+    m_port.write(QByteArray(reinterpret_cast<const char*>(request.data()),
+                            static_cast<qsizetype>(request.size())));
+}
+
+bool MeterLink::replyWaiting() const {
+    return m_port.waiting() >= static_cast<qsizetype>(protocol::kFirstReadLength);
+}
+
+MeterLink::ReplyStatus MeterLink::readReply() {
+    m_pieces.clear();
+    m_dropped.clear();
+    const QByteArray first = m_port.take(protocol::kFirstReadLength);
+    m_pieces.push_back(first);
+    if (protocol::isShortForm(span(first))) {
+        m_frame = protocol::measurementFrame(span(first));
+        return ReplyStatus::Complete;
     }
-    frame[sumIndex] = static_cast<std::uint8_t>(sum);
-    return frame;
-}
-
-void MeterLink::SendRequest() {
-    if (!m_port.PortOpen()) return;
-    const std::vector<std::uint8_t> frame = BuildRequest();
-    m_port.Output(QByteArray(reinterpret_cast<const char*>(frame.data()),
-                             static_cast<qsizetype>(frame.size())));
-}
-
-MeterLink::ReplyStatus MeterLink::ReadReplyFrame() {
-    m_replyBuffer = toBytes(m_port.Input());
-    if (m_replyBuffer.size() <= kSelectorIndex) return drop(ReplyStatus::DroppedShortRead);
-    if (m_replyBuffer[kSelectorIndex] == kShortFormSelector) return ReplyStatus::Complete;
-
-    // The tail of a long reply: poll the count, handling no other event meanwhile.
-    const auto deadline = std::chrono::steady_clock::now() + m_tailWait;
-    while (m_port.InBufferCount() < kTailLength) {
-        if (!m_port.PortOpen()) return drop(ReplyStatus::DroppedPortClosed);
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return drop(ReplyStatus::DroppedTailTimeOut);
-        }
+    // The tail of a long reply; no other event is handled meanwhile.
+    if (!m_port.waitForBytes(protocol::kTailLength, m_tailWait)) {
+        return drop(m_port.isOpen() ? ReplyStatus::DroppedTailTimeOut
+                                    : ReplyStatus::DroppedPortClosed);
     }
-    m_extraBuffer = toBytes(m_port.Input());
-    m_replyBuffer.resize(kLongFrameLength, 0x00);
-    const std::size_t used = std::min(kTailBytesUsed, m_extraBuffer.size());
-    std::copy_n(m_extraBuffer.begin(), used, m_replyBuffer.begin() + kFirstReadLength);
+    const QByteArray tail = m_port.take(kTailReadLimit);
+    m_pieces.push_back(tail);
+    m_frame = protocol::measurementFrame(span(first), span(tail));
     return ReplyStatus::Complete;
 }
 
+QByteArray MeterLink::discardWaiting() {
+    return m_port.discardInput();
+}
+
 MeterLink::ReplyStatus MeterLink::drop(ReplyStatus why) {
-    m_replyBuffer.clear();
-    if (m_port.PortOpen()) m_port.setInBufferCount(0);
+    m_frame.clear();
+    if (m_port.isOpen()) m_dropped = m_port.discardInput();
     return why;
 }
 

@@ -1,59 +1,64 @@
 #pragma once
 
+#include <QByteArray>
 #include <chrono>
 #include <cstdint>
 #include <vector>
 
-#include "comm_port_interface.h"
+#include "line_settings.h"
+#include "serial_port.h"
 
 namespace capture {
 
-// The byte-level link to the meter: the request frame and the assembly of a reply into the
-// 14- or 22-byte measurement frame. Works on any CommPortInterface.
+// The byte-level link to the meter on a serial port: the line settings, sending the request,
+// and reading a reply into the 14- or 22-byte measurement frame. The frame layout itself is the
+// protocol module's; the receive rule (14 bytes, then the tail of a long reply within the tail
+// wait) lives here alone.
 class MeterLink {
 public:
     enum class ReplyStatus {
-        Complete,            // ReplyBuffer holds a whole frame
-        DroppedShortRead,    // the first read was too short to test index 3
+        Complete,            // frame() holds a whole measurement frame
         DroppedTailTimeOut,  // the last 8 bytes of a long reply did not come in time
         DroppedPortClosed,   // the port closed (device lost) while waiting for them
     };
 
     // The last 8 bytes of a long reply take about 8 ms at 9600 baud.
     static constexpr std::chrono::milliseconds kTailWait{500};
-    static constexpr int kFirstReadLength = 14;
-    static constexpr int kTailLength = 8;
-    static constexpr std::size_t kLongFrameLength = 22;
-    static constexpr std::size_t kSelectorIndex = 3;
-    static constexpr std::uint8_t kShortFormSelector = 0x07;
 
-    explicit MeterLink(serial::CommPortInterface& port,
-                       std::chrono::milliseconds tailWait = kTailWait);
+    explicit MeterLink(serial::SerialPort& port, std::chrono::milliseconds tailWait = kTailWait);
 
-    // The meter's line and receive settings, in this order: InputLen 14, RThreshold 14,
-    // InputMode 1 (bytes), NullDiscard false, Settings "9600,N,8,1", CommPort 1.
-    static void ConfigurePort(serial::CommPortInterface& port);
-    // 10 02 <request byte> 00 00 <sum> 10 03, the sum taken over the seven other bytes.
-    static std::vector<std::uint8_t> BuildRequest(std::uint8_t requestByte = 0x00);
+    // 9600 baud, no parity, 8 data bits, 1 stop bit.
+    static const serial::LineSettings& lineSettings();
 
+    // Opens port number `port` with the meter's line settings; throws serial::SerialError.
+    void open(int port);
     // Writes the request frame in one output operation; does nothing while the port is closed.
     // Throws serial::SerialError when the write fails.
-    void SendRequest();
-    // On a receive event: reads 14 bytes; unless index 3 is 0x07, waits (blocking, at most the
-    // tail wait) for 8 more and builds the 22-byte frame. On a drop the port's input buffer is
-    // cleared, so that the next reply starts in step, and ReplyBuffer is left empty.
-    ReplyStatus ReadReplyFrame();
+    void sendRequest();
+    // A reply can be read: the first 14 bytes wait.
+    bool replyWaiting() const;
+    // Reads 14 bytes; unless they select the short form, waits (blocking, at most the tail
+    // wait) for 8 more and builds the 22-byte frame. On a drop what was read and what waited
+    // goes, so that the next reply starts in step, and frame() is left empty.
+    ReplyStatus readReply();
+    // Drops every byte waiting and returns them.
+    QByteArray discardWaiting();
 
-    const std::vector<std::uint8_t>& ReplyBuffer() const { return m_replyBuffer; }
-    const std::vector<std::uint8_t>& ExtraBuffer() const { return m_extraBuffer; }
+    // The measurement frame of the last reply.
+    const std::vector<std::uint8_t>& frame() const { return m_frame; }
+    // The bytes the last reply took from the port, in the pieces they were read (the first
+    // block, then the tail), and the rest that a drop threw away.
+    const std::vector<QByteArray>& pieces() const { return m_pieces; }
+    const QByteArray& dropped() const { return m_dropped; }
 
 private:
     ReplyStatus drop(ReplyStatus why);
 
-    serial::CommPortInterface& m_port;
+    serial::SerialPort& m_port;
     std::chrono::milliseconds m_tailWait = kTailWait;
-    std::vector<std::uint8_t> m_replyBuffer;  // the measurement frame
-    std::vector<std::uint8_t> m_extraBuffer;  // the second read of a long reply
+    std::vector<std::uint8_t> m_frame;
+    std::vector<QByteArray> m_pieces;
+    QByteArray m_dropped;
 };
 
 }  // namespace capture

@@ -3,12 +3,18 @@
 set(LODRIX_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
 set(LODRIX_TEST_ENV "XDG_DATA_HOME=${LODRIX_TEST_HOME}/data;XDG_CONFIG_HOME=${LODRIX_TEST_HOME}/config")
 
-# lodrix_add_gtest(NAME SOURCES ... LIBS ... [ENV VAR=VALUE ...] [LABELS ...])
-# One GoogleTest executable per library or program, registered with CTest.
+# lodrix_add_gtest(NAME [QT] SOURCES ... LIBS ... [ENV VAR=VALUE ...] [LABELS ...])
+# One GoogleTest executable per library or program, registered with CTest. QT gives it a main
+# with a QCoreApplication, for tests of Qt objects and the event loop.
 function(lodrix_add_gtest name)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
-    add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    cmake_parse_arguments(T "QT" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+    if(T_QT)
+        add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/qt_gtest_main.cpp)
+        target_link_libraries(${name} PRIVATE ${T_LIBS} test_support_qt GTest::gtest GTest::gmock)
+    else()
+        add_executable(${name} ${T_SOURCES})
+        target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    endif()
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES

@@ -3,12 +3,14 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "fake_comm_port.h"
+#include "fake_serial_port.h"
 #include "scripted_decoders.h"
 
 using namespace std::chrono_literals;
 using lodrix::CaptureCycle;
+using lodrix::CaptureFailure;
 using lodrix::CaptureState;
+using serial::SerialError;
 
 namespace {
 
@@ -31,11 +33,19 @@ class CaptureCycleTest : public QObject {
     Q_OBJECT
 
 private:
-    serial::FakeCommPort* port = nullptr;
-    lodrix::test::ScriptedDecoderFactory* decoders = nullptr;
+    serial::FakeSerialPort* port = nullptr;
+    testing_support::ScriptedDecoderFactory* decoders = nullptr;
     CaptureCycle* cycle = nullptr;
     QSignalSpy* lines = nullptr;
     QSignalSpy* warnings = nullptr;
+
+    lodrix::IntervalTimer* requestTimer() {
+        return cycle->findChild<lodrix::IntervalTimer*>("DataRequestTimer");
+    }
+    lodrix::IntervalTimer* timeOutTimer() {
+        return cycle->findChild<lodrix::IntervalTimer*>("TimeOutTimer1");
+    }
+    CaptureFailure failure(int i) { return warnings->at(i).at(0).value<CaptureFailure>(); }
 
     void start() {
         cycle->toggle();
@@ -44,12 +54,12 @@ private:
 
 private slots:
     void init() {
-        port = new serial::FakeCommPort;
-        decoders = new lodrix::test::ScriptedDecoderFactory;
+        port = new serial::FakeSerialPort;
+        decoders = new testing_support::ScriptedDecoderFactory;
         cycle = new CaptureCycle(*port, *decoders);
         cycle->load();
         lines = new QSignalSpy(cycle, &CaptureCycle::lineReceived);
-        warnings = new QSignalSpy(cycle, &CaptureCycle::warning);
+        warnings = new QSignalSpy(cycle, &CaptureCycle::failed);
     }
     void cleanup() {
         delete lines;
@@ -59,61 +69,72 @@ private slots:
         delete port;
     }
 
-    void loadConfiguresTheLink() {
-        QCOMPARE(port->InputLen(), 14);
-        QCOMPARE(port->RThreshold(), 14);
-        QCOMPARE(port->InputMode(), 1);
-        QCOMPARE(port->NullDiscard(), false);
-        QCOMPARE(port->Settings(), QString("9600,N,8,1"));
-        QCOMPARE(port->CommPort(), 1);
-        QVERIFY(!port->PortOpen());
+    void startOpensPortOneWithTheMeterLine() {
+        QCOMPARE(cycle->portNumber(), 1);
+        QVERIFY(!port->isOpen());
+        start();
+        QCOMPARE(port->openedPort(), 1);
+        const serial::LineSettings& line = *port->openedSettings();
+        QCOMPARE(line.baudRate(), 9600);
+        QCOMPARE(line.parity(), QSerialPort::NoParity);
+        QCOMPARE(line.dataBits(), QSerialPort::Data8);
+        QCOMPARE(line.stopBits(), QSerialPort::OneStop);
+        QVERIFY_THROWS_EXCEPTION(SerialError, cycle->setPortNumber(17));
+        QCOMPARE(cycle->portNumber(), 1);
     }
 
     void startAndStopFollowThePort() {
         start();
-        QVERIFY(port->PortOpen());
-        QCOMPARE(cycle->DataRequestTimer.interval(), 70ms);
-        QVERIFY(cycle->DataRequestTimer.running());
-        QCOMPARE(cycle->TimeOutTimer1.interval(), 4000ms);
-        QVERIFY(cycle->TimeOutTimer1.running());
+        QVERIFY(port->isOpen());
+        QCOMPARE(requestTimer()->interval(), 70ms);
+        QVERIFY(requestTimer()->running());
+        QCOMPARE(timeOutTimer()->interval(), 4000ms);
+        QVERIFY(timeOutTimer()->running());
 
         cycle->toggle();
         QCOMPARE(cycle->state(), CaptureState::Stopped);
-        QVERIFY(!port->PortOpen());
-        QCOMPARE(cycle->DataRequestTimer.interval(), 0ms);
-        QVERIFY(!cycle->DataRequestTimer.running());
-        QVERIFY(!cycle->TimeOutTimer1.running());
+        QVERIFY(!port->isOpen());
+        QCOMPARE(requestTimer()->interval(), 0ms);
+        QVERIFY(!requestTimer()->running());
+        QVERIFY(!timeOutTimer()->running());
         QCOMPARE(warnings->count(), 0);
     }
 
     void failedOpenWarnsAndStaysStopped() {
-        port->failNextOpen("Com1 (/dev/ttyS0): no such device.");
+        const SerialError missing(SerialError::Cause::NoSuchDevice,
+                                  {1, "/dev/ttyS0", "/home/u/.config/lodrix/ports/com1", false});
+        port->failNextOpen(missing);
         QSignalSpy states(cycle, &CaptureCycle::stateChanged);
         cycle->toggle();
         QCOMPARE(warnings->count(), 1);
-        QCOMPARE(warnings->at(0).at(0).toString(), QString("Com1 (/dev/ttyS0): no such device."));
+        QCOMPARE(failure(0).kind, CaptureFailure::Kind::OpenFailed);
+        QCOMPARE(*failure(0).cause, SerialError::Cause::NoSuchDevice);
+        QCOMPARE(failure(0).port.device, QString("/dev/ttyS0"));
+        QCOMPARE(failure(0).message(), missing.message());
         QCOMPARE(cycle->state(), CaptureState::Stopped);
         QCOMPARE(states.count(), 1);
-        QVERIFY(!cycle->TimeOutTimer1.running());
+        QVERIFY(!timeOutTimer()->running());
     }
 
     void failedCloseWarnsAndStaysCapturing() {
         start();
-        port->failNextClose("cannot close");
+        port->failNextClose(SerialError(SerialError::Cause::Other, QStringLiteral("cannot close")));
         cycle->toggle();
         QCOMPARE(warnings->count(), 1);
+        QCOMPARE(failure(0).kind, CaptureFailure::Kind::CloseFailed);
+        QCOMPARE(failure(0).message(), QString("cannot close"));
         QCOMPARE(cycle->state(), CaptureState::Capturing);
-        QVERIFY(port->PortOpen());
+        QVERIFY(port->isOpen());
     }
 
     void requestTickSendsOnceAndDisarms() {
         start();
         QTRY_COMPARE_WITH_TIMEOUT(port->outputs().size(), 1, 1000);  // after 70 ms
         QCOMPARE(port->outputs().at(0), kRequest);
-        QVERIFY(!cycle->DataRequestTimer.running());
-        QVERIFY(cycle->TimeOutTimer1.running());
+        QVERIFY(!requestTimer()->running());
+        QVERIFY(timeOutTimer()->running());
         // The time-out tick repeats the request and keeps running.
-        emit cycle->TimeOutTimer1.Timer();
+        emit timeOutTimer()->fired();
         QCOMPARE(port->outputs().size(), 2);
         QCOMPARE(port->outputs().at(1), kRequest);
         QCOMPARE(cycle->health().timeOuts, 1);
@@ -122,8 +143,8 @@ private slots:
     void noRequestWhileStopped() {
         start();
         cycle->toggle();
-        emit cycle->DataRequestTimer.Timer();
-        emit cycle->TimeOutTimer1.Timer();
+        emit requestTimer()->fired();
+        emit timeOutTimer()->fired();
         QTest::qWait(150);
         QCOMPARE(port->outputs().size(), 0);
     }
@@ -154,10 +175,10 @@ private slots:
         start();
         port->deliver(shortFrame());
         QCOMPARE(cycle->resultLine(), line.toStdString());
-        QCOMPARE(cycle->DataRequestTimer.interval().count(), request);
-        QVERIFY(cycle->DataRequestTimer.running());
-        QCOMPARE(cycle->TimeOutTimer1.interval().count(), timeOut);
-        QVERIFY(cycle->TimeOutTimer1.running());
+        QCOMPARE(requestTimer()->interval().count(), request);
+        QVERIFY(requestTimer()->running());
+        QCOMPARE(timeOutTimer()->interval().count(), timeOut);
+        QVERIFY(timeOutTimer()->running());
         QCOMPARE(lines->count(), shown ? 1 : 0);
         if (shown) QCOMPARE(lines->at(0).at(0).toString(), line);
     }
@@ -176,7 +197,7 @@ private slots:
     void longFrameReachesTheDecoderWhole() {
         start();
         const QByteArray f = longFrame();
-        port->deliverWhilePolled({f.mid(14)});
+        port->deliverWhileWaiting({f.mid(14)});
         port->deliver(f.left(14));
         QCOMPARE(decoders->frames.size(), 1u);
         std::vector<std::uint8_t> expected(f.begin(), f.begin() + 19);
@@ -196,23 +217,60 @@ private slots:
         port->deliver(shortFrame());
         port->deliver(shortFrame());  // the port is closed by now: nothing more happens
         QCOMPARE(warnings->count(), 1);
-        QVERIFY(warnings->at(0).at(0).toString().contains("Tervin2.BmClass2"));
-        QVERIFY(warnings->at(0).at(0).toString().contains("not registered"));
+        QCOMPARE(failure(0).kind, CaptureFailure::Kind::DecoderFailed);
+        QVERIFY(!failure(0).cause);
+        QCOMPARE(failure(0).detail, QString("not registered"));
+        QVERIFY(failure(0).message().contains("Tervin2.BmClass2"));
+        QVERIFY(failure(0).message().contains("not registered"));
         QCOMPARE(cycle->state(), CaptureState::Stopped);
-        QVERIFY(!port->PortOpen());
+        QVERIFY(!port->isOpen());
         QCOMPARE(lines->count(), 0);
     }
 
     void lostDeviceStopsWithOneWarning() {
         start();
-        port->loseDevice("Com1 (/dev/pts/9): the device is gone.");
+        port->loseDevice();
         QCOMPARE(warnings->count(), 1);
-        QCOMPARE(warnings->at(0).at(0).toString(),
-                 QString("Com1 (/dev/pts/9): the device is gone."));
+        QCOMPARE(failure(0).kind, CaptureFailure::Kind::DeviceLost);
+        QCOMPARE(*failure(0).cause, SerialError::Cause::DeviceLost);
+        QVERIFY(failure(0).message().contains("went away"));
         QCOMPARE(cycle->state(), CaptureState::Stopped);
         // A new start works once the device is back.
         cycle->toggle();
         QCOMPARE(cycle->state(), CaptureState::Capturing);
+    }
+
+    void journalSignalsShowBytesReadAndThrownAway() {
+        QSignalSpy received(cycle, &CaptureCycle::bytesReceived);
+        QSignalSpy discarded(cycle, &CaptureCycle::bytesDiscarded);
+        QSignalSpy requests(cycle, &CaptureCycle::requestSent);
+        QSignalSpy decoded(cycle, &CaptureCycle::frameDecoded);
+        start();
+        port->deliver(shortFrame() + QByteArray(20, 'b'));
+        QCOMPARE(received.count(), 1);
+        QCOMPARE(received[0][0].toByteArray(), shortFrame());
+        QCOMPARE(decoded.count(), 1);
+        QCOMPARE(decoded[0][0].toByteArray(), shortFrame());
+        emit requestTimer()->fired();  // what is left goes before the request
+        QCOMPARE(discarded.count(), 1);
+        QCOMPARE(discarded[0][0].toByteArray(), QByteArray(20, 'b'));
+        QCOMPARE(cycle->health().discardedBytes, 20);
+        QCOMPARE(requests.count(), 1);
+        QCOMPARE(requests[0][0].toByteArray(), kRequest);
+        emit timeOutTimer()->fired();  // nothing waiting: nothing reported
+        QCOMPARE(discarded.count(), 1);
+    }
+
+    void writeFailureStopsWithOneFailure() {
+        start();
+        port->failNextWrite(
+            SerialError(SerialError::Cause::WriteFailed, {1, "fake", {}, false}, "I/O error"));
+        emit requestTimer()->fired();
+        QCOMPARE(warnings->count(), 1);
+        QCOMPARE(failure(0).kind, CaptureFailure::Kind::WriteFailed);
+        QCOMPARE(failure(0).detail, QString("I/O error"));
+        QCOMPARE(cycle->state(), CaptureState::Stopped);
+        QVERIFY(!port->isOpen());
     }
 
     void realDecoderHeldLineNeverCarriesOver() {
@@ -222,7 +280,7 @@ private slots:
         delete cycle;
         lines = warnings = nullptr;
         cycle = nullptr;
-        lodrix::test::CoreDecoderFactory core;
+        testing_support::CoreDecoderFactory core;
         CaptureCycle realCycle(*port, core);
         QSignalSpy realLines(&realCycle, &CaptureCycle::lineReceived);
         realCycle.load();

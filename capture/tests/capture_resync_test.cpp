@@ -7,24 +7,24 @@
 #include "port_map.h"
 #include "scripted_decoders.h"
 #include "scripted_meter.h"
-#include "serial_comm_port.h"
+#include "system_serial_port.h"
 
 using namespace std::chrono_literals;
-using lodrix::test::ScriptedMeter;
+using testing_support::ScriptedMeter;
 
 class CaptureResyncTest : public QObject {
     Q_OBJECT
 
 private slots:
     void strayByteCostsAtMostOneFrame() {
-        serial_testing::PtyPair pty;
+        testing_support::PtyPair pty;
         QTemporaryDir ports;
         std::filesystem::create_symlink(pty.slavePath(), ports.path().toStdString() + "/com1");
-        serial::SerialCommPort port{serial::PortMap(ports.path().toStdString())};
-        lodrix::test::CoreDecoderFactory decoders;
+        serial::SystemSerialPort port{serial::PortMap(ports.path().toStdString())};
+        testing_support::CoreDecoderFactory decoders;
         lodrix::CaptureCycle cycle(port, decoders);
         QStringList results;
-        connect(&cycle, &lodrix::CaptureCycle::frameAssembled, this,
+        connect(&cycle, &lodrix::CaptureCycle::frameDecoded, this,
                 [&](const QByteArray&, const QString& result) { results << result; });
         cycle.load();
 

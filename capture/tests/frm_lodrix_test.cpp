@@ -1,6 +1,10 @@
 #include "frm_lodrix.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QTimer>
+#include <functional>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -9,7 +13,7 @@
 #include <QtTest>
 
 #include "capture_cycle.h"
-#include "fake_comm_port.h"
+#include "fake_serial_port.h"
 #include "frm232props.h"
 #include "scripted_decoders.h"
 
@@ -19,19 +23,16 @@ using lodrix::FrmLodrix;
 
 namespace {
 
-// Counts writes of the port number.
-class CountingPort : public serial::FakeCommPort {
-public:
-    void setCommPort(int port) override {
-        ++commPortWrites;
-        FakeCommPort::setCommPort(port);
-    }
-    int commPortWrites = 0;
-};
-
 struct Warning {
     QString title, text;
 };
+
+template <typename T>
+T* child(QObject* parent, const char* name) {
+    T* found = parent->findChild<T*>(QString::fromLatin1(name));
+    if (!found) qFatal("no child %s", name);
+    return found;
+}
 
 }  // namespace
 
@@ -39,31 +40,47 @@ class FrmLodrixTest : public QObject {
     Q_OBJECT
 
 private:
-    CountingPort* port = nullptr;
-    lodrix::test::ScriptedDecoderFactory* decoders = nullptr;
+    serial::FakeSerialPort* port = nullptr;
+    testing_support::ScriptedDecoderFactory* decoders = nullptr;
     CaptureCycle* cycle = nullptr;
     FrmLodrix* window = nullptr;
     QList<Warning> warnings;
+    int portWrites = 0;
+
+    QAction* action(const char* name) { return child<QAction>(window, name); }
+    QMenu* menu(const char* name) { return child<QMenu>(window, name); }
+    QPlainTextEdit* textBox() { return child<QPlainTextEdit>(window, "txtDisp"); }
 
     void expectMenus(bool capturing) {
-        QCOMPARE(window->mnuStart->isChecked(), capturing);
-        QCOMPARE(window->mnuStart->isEnabled(), !capturing);
-        QCOMPARE(window->mnuStop->isChecked(), !capturing);
-        QCOMPARE(window->mnuStop->isEnabled(), capturing);
-        QCOMPARE(window->mnuProperties->isEnabled(), !capturing);
+        QCOMPARE(action("mnuStart")->isChecked(), capturing);
+        QCOMPARE(action("mnuStart")->isEnabled(), !capturing);
+        QCOMPARE(action("mnuStop")->isChecked(), !capturing);
+        QCOMPARE(action("mnuStop")->isEnabled(), capturing);
+        QCOMPARE(action("mnuProperties")->isEnabled(), !capturing);
+    }
+
+    // Opens the port dialog from the menu and, once it shows, lets `act` work on it.
+    void withDialog(const std::function<void(Frm232Props&)>& act) {
+        QTimer::singleShot(0, this, [act] {
+            auto* dialog = qobject_cast<Frm232Props*>(QApplication::activeModalWidget());
+            if (!dialog) qFatal("the port dialog is not shown");
+            act(*dialog);
+        });
+        action("mnuProperties")->trigger();
     }
 
 private slots:
     void init() {
-        port = new CountingPort;
-        decoders = new lodrix::test::ScriptedDecoderFactory;
+        port = new serial::FakeSerialPort;
+        decoders = new testing_support::ScriptedDecoderFactory;
         cycle = new CaptureCycle(*port, *decoders);
         warnings.clear();
-        window = new FrmLodrix(*port, *cycle, [this](QWidget*, const QString& t, const QString& m) {
+        window = new FrmLodrix(*cycle, [this](QWidget*, const QString& t, const QString& m) {
             warnings.append({t, m});
         });
         window->show();
-        port->commPortWrites = 0;
+        portWrites = 0;
+        connect(cycle, &CaptureCycle::portNumberChanged, this, [this] { ++portWrites; });
     }
     void cleanup() {
         delete window;
@@ -74,80 +91,89 @@ private slots:
 
     void windowAndMenusAsDesigned() {
         QCOMPARE(window->windowTitle(), QString("Lodrix2"));
-        QCOMPARE(window->mnuStartStop->title(), QString::fromUtf8("ﾃﾞｰﾀ取込(&R)"));
-        QCOMPARE(window->mnuStart->text(), QString::fromUtf8("取込開始(&G)"));
-        QCOMPARE(window->mnuStop->text(), QString::fromUtf8("取込停止(&E)"));
-        QCOMPARE(window->mnuPort->title(), QString::fromUtf8("ﾎﾟｰﾄ(&D)"));
-        QCOMPARE(window->mnuProperties->text(), QString::fromUtf8("RS232設定(&V)"));
+        QCOMPARE(menu("mnuStartStop")->title(), QString::fromUtf8("ﾃﾞｰﾀ取込(&R)"));
+        QCOMPARE(action("mnuStart")->text(), QString::fromUtf8("取込開始(&G)"));
+        QCOMPARE(action("mnuStop")->text(), QString::fromUtf8("取込停止(&E)"));
+        QCOMPARE(menu("mnuPort")->title(), QString::fromUtf8("ﾎﾟｰﾄ(&D)"));
+        QCOMPARE(action("mnuProperties")->text(), QString::fromUtf8("RS232設定(&V)"));
         QVERIFY(!(window->windowFlags() & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
-        QVERIFY(window->txtDisp->toPlainText().isEmpty());
-        QCOMPARE(window->txtDisp->lineWrapMode(), QPlainTextEdit::NoWrap);
-        QVERIFY(!window->txtDisp->isReadOnly());
+        QVERIFY(textBox()->toPlainText().isEmpty());
+        QCOMPARE(textBox()->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QVERIFY(!textBox()->isReadOnly());
         expectMenus(false);
-        QCOMPARE(port->CommPort(), 1);
+        QCOMPARE(cycle->portNumber(), 1);
     }
 
     void textBoxKeepsItsSize() {
-        const int dpi = window->txtDisp->logicalDpiX();
+        const int dpi = textBox()->logicalDpiX();
         const QRect expected((90 * dpi + 720) / 1440, (180 * dpi + 720) / 1440,
                              (3240 * dpi + 720) / 1440, (2235 * dpi + 720) / 1440);
-        QCOMPARE(window->txtDisp->geometry(), expected);
+        QCOMPARE(textBox()->geometry(), expected);
         window->resize(window->width() + 200, window->height() + 100);
-        QCOMPARE(window->txtDisp->geometry(), expected);
+        QCOMPARE(textBox()->geometry(), expected);
     }
 
     void startAndStopFromTheMenu() {
-        window->mnuStart->trigger();
+        action("mnuStart")->trigger();
         expectMenus(true);
-        QVERIFY(port->PortOpen());
-        window->mnuStop->trigger();
+        QVERIFY(port->isOpen());
+        action("mnuStop")->trigger();
         expectMenus(false);
-        QVERIFY(!port->PortOpen());
+        QVERIFY(!port->isOpen());
         QVERIFY(warnings.isEmpty());
     }
 
     void failedOpenShowsOneWarningBox() {
-        port->failNextOpen("Com1 (/dev/ttyS0): no such device.");
-        window->mnuStart->trigger();
+        const serial::SerialError missing(serial::SerialError::Cause::NoSuchDevice,
+                                          {1, "/dev/ttyS0", "/home/u/.config/lodrix/ports/com1",
+                                           false});
+        port->failNextOpen(missing);
+        action("mnuStart")->trigger();
         QCOMPARE(warnings.size(), 1);
         QCOMPARE(warnings[0].title, QString("Lodrix"));
-        QCOMPARE(warnings[0].text, QString("Com1 (/dev/ttyS0): no such device."));
+        QCOMPARE(warnings[0].text, missing.message());
+        QVERIFY(warnings[0].text.startsWith("Com1 (/dev/ttyS0): no such device."));
         expectMenus(false);
     }
 
     void linesGoToTheEndWhereverTheCursorIs() {
-        window->mnuStart->trigger();
+        action("mnuStart")->trigger();
         decoders->lines = {"DCV, 1.23456E+0\r\n", "0", "ACV, 2.00000E+0\r\n"};
         const QByteArray frame = QByteArray::fromHex("1002000700040000") + QByteArray(" 5.000");
         port->deliver(frame);
-        window->txtDisp->moveCursor(QTextCursor::Start);
-        QTest::keyClicks(window->txtDisp, "typed ");
+        textBox()->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(textBox(), "typed ");
         port->deliver(frame);
         port->deliver(frame);
-        QCOMPARE(window->txtDisp->toPlainText(),
+        QCOMPARE(textBox()->toPlainText(),
                  QString("typed DCV, 1.23456E+0\nACV, 2.00000E+0\n"));
     }
 
     void closingTheWindowClosesThePort() {
-        window->mnuStart->trigger();
-        QVERIFY(port->PortOpen());
+        action("mnuStart")->trigger();
+        QVERIFY(port->isOpen());
         window->close();
-        QVERIFY(!port->PortOpen());
+        QVERIFY(!port->isOpen());
     }
 
     void dialogListsSixteenPortsAndSelectsTheCurrent() {
-        port->setCommPort(3);
-        Frm232Props dialog(*port, window);
-        QCOMPARE(dialog.windowTitle(), QString::fromUtf8("RS232設定"));
-        QCOMPARE(dialog.Label1->text(), QString::fromUtf8("ﾎﾟｰﾄ番号"));
-        QCOMPARE(dialog.cmdCancel->text(), QString::fromUtf8("ｷｬﾝｾﾙ"));
-        QCOMPARE(dialog.cboPort->count(), 16);
-        for (int i = 0; i < 16; ++i)
-            QCOMPARE(dialog.cboPort->itemText(i), QString("Com%1").arg(i + 1));
-        QVERIFY(!dialog.cboPort->isEditable());
-        QCOMPARE(dialog.cboPort->currentText(), QString("Com3"));
-        QVERIFY(dialog.cmdOK->isDefault());
+        cycle->setPortNumber(3);
+        withDialog([](Frm232Props& dialog) {
+            QCOMPARE(dialog.windowTitle(), QString::fromUtf8("RS232設定"));
+            QCOMPARE(child<QLabel>(&dialog, "Label1")->text(), QString::fromUtf8("ﾎﾟｰﾄ番号"));
+            QCOMPARE(child<QPushButton>(&dialog, "cmdCancel")->text(),
+                     QString::fromUtf8("ｷｬﾝｾﾙ"));
+            auto* ports = child<QComboBox>(&dialog, "cboPort");
+            QCOMPARE(ports->count(), 16);
+            for (int i = 0; i < 16; ++i)
+                QCOMPARE(ports->itemText(i), QString("Com%1").arg(i + 1));
+            QVERIFY(!ports->isEditable());
+            QCOMPARE(ports->currentText(), QString("Com3"));
+            QVERIFY(child<QPushButton>(&dialog, "cmdOK")->isDefault());
+            QVERIFY(child<QFrame>(&dialog, "fraSettings"));
+            dialog.reject();
+        });
     }
 
     void dialogButtonsAndKeys_data() {
@@ -167,27 +193,41 @@ private slots:
         QFETCH(int, expectedPort);
         QFETCH(int, writes);
         QFETCH(bool, stillOpen);
-        Frm232Props dialog(*port, window);
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        dialog.cboPort->setCurrentIndex(how == "same" ? 0 : 6);
-        if (how == "ok" || how == "same") dialog.cmdOK->click();
-        if (how == "enter") QTest::keyClick(&dialog, Qt::Key_Return);
-        if (how == "cancel") dialog.cmdCancel->click();
-        if (how == "close") dialog.close();
-        if (how == "escape") QTest::keyClick(&dialog, Qt::Key_Escape);
-        QCOMPARE(dialog.isVisible(), stillOpen);
-        QCOMPARE(port->CommPort(), expectedPort);
-        QCOMPARE(port->commPortWrites, writes);
+        bool visibleAfter = false;
+        withDialog([&](Frm232Props& dialog) {
+            child<QComboBox>(&dialog, "cboPort")->setCurrentIndex(how == "same" ? 0 : 6);
+            if (how == "ok" || how == "same") child<QPushButton>(&dialog, "cmdOK")->click();
+            if (how == "enter") QTest::keyClick(&dialog, Qt::Key_Return);
+            if (how == "cancel") child<QPushButton>(&dialog, "cmdCancel")->click();
+            if (how == "close") dialog.close();
+            if (how == "escape") QTest::keyClick(&dialog, Qt::Key_Escape);
+            visibleAfter = dialog.isVisible();
+            if (visibleAfter) dialog.reject();  // end the test's modal loop
+        });
+        QCOMPARE(visibleAfter, stillOpen);
+        QCOMPARE(cycle->portNumber(), expectedPort);
+        QCOMPARE(portWrites, writes);
     }
 
     void dialogIsBuiltAnewAtEveryOpening() {
-        port->setCommPort(5);
-        Frm232Props first(*port, window);
-        first.cboPort->setCurrentIndex(9);
-        first.cmdCancel->click();
-        Frm232Props second(*port, window);
-        QCOMPARE(second.cboPort->currentText(), QString("Com5"));
+        cycle->setPortNumber(5);
+        withDialog([](Frm232Props& dialog) {
+            child<QComboBox>(&dialog, "cboPort")->setCurrentIndex(9);
+            child<QPushButton>(&dialog, "cmdCancel")->click();
+        });
+        withDialog([](Frm232Props& dialog) {
+            QCOMPARE(child<QComboBox>(&dialog, "cboPort")->currentText(), QString("Com5"));
+            dialog.reject();
+        });
+    }
+
+    void theNextStartOpensTheChosenPort() {
+        withDialog([](Frm232Props& dialog) {
+            child<QComboBox>(&dialog, "cboPort")->setCurrentIndex(2);
+            child<QPushButton>(&dialog, "cmdOK")->click();
+        });
+        action("mnuStart")->trigger();
+        QCOMPARE(port->openedPort(), 3);
     }
 };
 

@@ -8,44 +8,40 @@
 #include "event_wait.h"
 #include "meter_link.h"
 #include "process_runner.h"
-#include "serial_comm_port.h"
 #include "sim_process.h"
+#include "system_serial_port.h"
 
 namespace capture {
 namespace {
 
 using namespace std::chrono_literals;
-using serial::CommPortInterface;
 
 TEST(MeterLinkWithMeterSim, SplitLongRepliesAndTheLostLine) {
     testing_support::TempDir config;
     const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
     const std::string savedConfig = oldConfig ? oldConfig : "";
     ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);  // the port map reads it
-    meter_sim_testing::SimProcess sim({"--link", "com1", "--split", "30"},
-                                      {{"XDG_CONFIG_HOME", config.path()}});
+    testing_support::SimProcess sim({"--link", "com1", "--split", "30"},
+                                    {{"XDG_CONFIG_HOME", config.path()}});
     ASSERT_TRUE(sim.readLine()) << sim.errors();
 
-    serial::SerialCommPort port;
+    serial::SystemSerialPort port;
     MeterLink link(port);
-    MeterLink::ConfigurePort(port);
     std::vector<MeterLink::ReplyStatus> results;
     std::vector<std::vector<std::uint8_t>> frames;
     int lost = 0;
-    QObject::connect(&port, &CommPortInterface::OnComm, &port, [&] {
-        if (port.CommEvent() == CommPortInterface::kCommEventDeviceLost) {
-            ++lost;
-            return;
-        }
-        results.push_back(link.ReadReplyFrame());
-        frames.push_back(link.ReplyBuffer());
+    QObject::connect(&port, &serial::SerialPort::deviceLost, &port, [&] { ++lost; });
+    QObject::connect(&port, &serial::SerialPort::bytesArrived, &port, [&] {
+        if (!link.replyWaiting()) return;
+        results.push_back(link.readReply());
+        frames.push_back(link.frame());
     });
-    port.setPortOpen(true);
+    link.open(1);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        link.SendRequest();
+        link.sendRequest();
         ASSERT_TRUE(
-            serial_testing::waitUntil([&] { return results.size() == std::size_t(i) + 1; }));
+            testing_support::waitUntil([&] { return results.size() == std::size_t(i) + 1; }));
         EXPECT_EQ(results.back(), MeterLink::ReplyStatus::Complete);
         const auto& frame = frames.back();
         ASSERT_EQ(frame.size(), 22u);
@@ -59,9 +55,9 @@ TEST(MeterLinkWithMeterSim, SplitLongRepliesAndTheLostLine) {
 
     sim.signal(SIGTERM);
     EXPECT_EQ(sim.waitExit(), 0);
-    EXPECT_TRUE(serial_testing::waitUntil([&] { return lost == 1; }));
-    EXPECT_FALSE(port.PortOpen());
-    serial_testing::spin(100ms);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return lost == 1; }));
+    EXPECT_FALSE(port.isOpen());
+    testing_support::spin(100ms);
     EXPECT_EQ(lost, 1);
     if (oldConfig)
         ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);

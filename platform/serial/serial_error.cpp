@@ -7,17 +7,30 @@ namespace serial {
 SerialError::SerialError(Cause cause, const QString& message)
     : std::runtime_error(message.toStdString()), m_cause(cause) {}
 
-SerialError SerialError::forPort(Cause cause, const PortIdentity& port, const QString& detail) {
-    return SerialError(cause, describe(cause, port, detail));
+SerialError::SerialError(Cause cause, const PortIdentity& port, const QString& detail)
+    : std::runtime_error(describe(cause, port, detail).toStdString()),
+      m_cause(cause),
+      m_port(port),
+      m_detail(detail),
+      m_aboutPort(true) {}
+
+QString SerialError::message(Naming naming) const {
+    return m_aboutPort ? describe(m_cause, m_port, m_detail, naming) : message();
 }
 
-QString SerialError::describe(Cause cause, const PortIdentity& port, const QString& detail) {
-    const QString where = QStringLiteral("%1 (%2)").arg(
-        QString::fromStdString(PortMap::portLabel(port.port)), port.device);
+QString SerialError::describe(Cause cause, const PortIdentity& port, const QString& detail,
+                              Naming naming) {
+    const QString where =
+        naming == Naming::DeviceOnly
+            ? port.device
+            : QStringLiteral("%1 (%2)").arg(QString::fromStdString(PortMap::portLabel(port.port)),
+                                            port.device);
     QString text;
     switch (cause) {
         case Cause::NoSuchDevice:
-            if (!port.linked) {
+            if (naming == Naming::DeviceOnly) {
+                text = QStringLiteral("%1: no such device").arg(where);
+            } else if (!port.linked) {
                 text = QStringLiteral(
                            "%1: no such device. To use another device for this port, link it, "
                            "e.g.: ln -s /dev/ttyUSB0 %2")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 #include <stdexcept>
 
@@ -14,8 +15,8 @@ struct PortIdentity {
     bool linked = false;
 };
 
-// An error of the serial layer, with a message a person can act on: it names the port
-// ("Com1"), the device and the cause.
+// An error of the serial layer: its cause, the port it is about, the system's own words where
+// they add something, and a message a person can act on.
 class SerialError : public std::runtime_error {
 public:
     enum class Cause {
@@ -30,19 +31,33 @@ public:
         BadValue,
         Other,
     };
+    // How a message names the port: "Com1 (/dev/ttyUSB0)", or the device alone for a program
+    // that was given a device path.
+    enum class Naming { PortAndDevice, DeviceOnly };
 
+    SerialError() : SerialError(Cause::Other, QString()) {}  // for Qt's value types
+    // An error that is not about a port (a bad value): the message is the whole text.
     SerialError(Cause cause, const QString& message);
+    // An error on a port; the message follows from the cause.
+    SerialError(Cause cause, const PortIdentity& port, const QString& detail = {});
 
-    // The message for a failure on a port; `detail` is the system's own words, added where the
-    // cause alone does not say enough.
-    static SerialError forPort(Cause cause, const PortIdentity& where, const QString& detail = {});
-    static QString describe(Cause cause, const PortIdentity& where, const QString& detail = {});
+    static QString describe(Cause cause, const PortIdentity& port, const QString& detail = {},
+                            Naming naming = Naming::PortAndDevice);
 
     Cause cause() const { return m_cause; }
+    const PortIdentity& port() const { return m_port; }
+    const QString& detail() const { return m_detail; }
     QString message() const { return QString::fromUtf8(what()); }
+    // The message naming the port as `naming` says (the whole text for an error without port).
+    QString message(Naming naming) const;
 
 private:
     Cause m_cause = Cause::Other;
+    PortIdentity m_port;
+    QString m_detail;
+    bool m_aboutPort = false;
 };
 
 }  // namespace serial
+
+Q_DECLARE_METATYPE(serial::SerialError)

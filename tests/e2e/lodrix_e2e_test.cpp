@@ -1,6 +1,7 @@
 // Lodrix end to end, offscreen: the real window classes, the real serial layer and decoder
 // component, and meter-sim on a pseudo-terminal linked as Com1.
 #include <QAction>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -9,7 +10,7 @@
 #include "capture_cycle.h"
 #include "component_decoder_factory.h"
 #include "frm_lodrix.h"
-#include "serial_comm_port.h"
+#include "system_serial_port.h"
 
 class LodrixEndToEnd : public QObject {
     Q_OBJECT
@@ -39,33 +40,36 @@ private slots:
     }
 
     void captureFromTheMenuThenStop() {
-        serial::SerialCommPort port;
+        serial::SystemSerialPort port;
         lodrix::ComponentDecoderFactory decoders;
         lodrix::CaptureCycle cycle(port, decoders);
         QStringList warnings;
         lodrix::FrmLodrix window(
-            port, cycle, [&](QWidget*, const QString&, const QString& text) { warnings << text; });
+            cycle, [&](QWidget*, const QString&, const QString& text) { warnings << text; });
         window.show();
+        auto* start = window.findChild<QAction*>("mnuStart");
+        auto* stop = window.findChild<QAction*>("mnuStop");
+        auto* textBox = window.findChild<QPlainTextEdit*>("txtDisp");
 
-        window.mnuStart->trigger();
-        QVERIFY2(port.PortOpen(), qPrintable(warnings.join("; ")));
-        QTRY_VERIFY_WITH_TIMEOUT(window.txtDisp->blockCount() > 4, 15000);
+        start->trigger();
+        QVERIFY2(port.isOpen(), qPrintable(warnings.join("; ")));
+        QTRY_VERIFY_WITH_TIMEOUT(textBox->blockCount() > 4, 15000);
         QVERIFY(warnings.isEmpty());
 
         // Every line has the reading-line form: label, sign, mantissa, exponent.
         const QRegularExpression reading(R"(^.{4}[ -]\d\.\d{5}E[+-]\d$)");
-        const QStringList lines = window.txtDisp->toPlainText().split('\n', Qt::SkipEmptyParts);
+        const QStringList lines = textBox->toPlainText().split('\n', Qt::SkipEmptyParts);
         for (const QString& line : lines)
             QVERIFY2(reading.match(line).hasMatch(), qPrintable(line));
 
-        window.mnuStop->trigger();
-        QVERIFY(!port.PortOpen());
-        QVERIFY(window.mnuStart->isEnabled());
-        const QString stopped = window.txtDisp->toPlainText();
+        stop->trigger();
+        QVERIFY(!port.isOpen());
+        QVERIFY(start->isEnabled());
+        const QString stopped = textBox->toPlainText();
         const long requests = cycle.health().requests;
         QTest::qWait(1500);  // no further request, so no further line
         QCOMPARE(cycle.health().requests, requests);
-        QCOMPARE(window.txtDisp->toPlainText(), stopped);
+        QCOMPARE(textBox->toPlainText(), stopped);
     }
 };
 

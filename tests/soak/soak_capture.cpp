@@ -19,7 +19,7 @@
 #include "hex_line.h"
 #include "process_runner.h"
 #include "resident_memory.h"
-#include "serial_comm_port.h"
+#include "system_serial_port.h"
 #include "sim_process.h"
 
 namespace {
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
         for (const char* f : kFrames) out << f << '\n';
     }
 
-    serial::SerialCommPort port;
+    serial::SystemSerialPort port;
     lodrix::ComponentDecoderFactory decoders;
     lodrix::CaptureCycle cycle(port, decoders);
     cycle.load();
@@ -109,14 +109,14 @@ int main(int argc, char** argv) {
         std::string error;
         const auto bytes = tools::parseHexLine(f, error);
         const auto decoder = decoders.create(lodrix::CaptureCycle::kDefaultDecoder);
-        const std::string line = decoder->ConvertTypeA(*bytes);
+        const std::string line = decoder->decode(*bytes);
         expected.insert(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
     }
 
     long inStep = 0, garbled = 0, warnings = 0;
     std::string firstGarbled;
     bool stopAfterNextFrame = false;
-    QObject::connect(&cycle, &lodrix::CaptureCycle::frameAssembled,
+    QObject::connect(&cycle, &lodrix::CaptureCycle::frameDecoded,
                      [&](const QByteArray&, const QString& result) {
                          if (expected.count(result)) {
                              ++inStep;
@@ -129,16 +129,17 @@ int main(int argc, char** argv) {
                              cycle.toggle();
                          }
                      });
-    QObject::connect(&cycle, &lodrix::CaptureCycle::warning, [&](const QString& message) {
-        ++warnings;
-        std::printf("warning: %s\n", qPrintable(message));
-    });
+    QObject::connect(&cycle, &lodrix::CaptureCycle::failed,
+                     [&](const lodrix::CaptureFailure& failure) {
+                         ++warnings;
+                         std::printf("warning: %s\n", qPrintable(failure.message()));
+                     });
 
     // Faulty line for the run's length.
     const std::vector<std::string> simArgs = {
         "--link", "com1",       "--frames", framesFile, "--noise", "0.03",   "--drop",
         "0.03",   "--truncate", "0.03",     "--seed",   "7",       "--count"};
-    meter_sim_testing::SimProcess faulty(simArgs, env);
+    testing_support::SimProcess faulty(simArgs, env);
     if (!faulty.readLine()) {
         std::fprintf(stderr, "soak: meter-sim did not start: %s\n", faulty.errors().c_str());
         return 1;
@@ -189,7 +190,7 @@ int main(int argc, char** argv) {
     check(warnings == 0, "no warning while the line was only noisy");
 
     // An adapter pulled: reported once, capture stops; a new simulator is captured again.
-    meter_sim_testing::SimProcess unplugged(
+    testing_support::SimProcess unplugged(
         {"--link", "com1", "--frames", framesFile, "--hangup-after", "5"}, env);
     unplugged.readLine();
     const long before = inStep;
@@ -201,7 +202,7 @@ int main(int argc, char** argv) {
     check(inStep - before == 5, "the replies before the hang-up were captured");
     unplugged.waitExit();
 
-    meter_sim_testing::SimProcess replugged({"--link", "com1", "--frames", framesFile}, env);
+    testing_support::SimProcess replugged({"--link", "com1", "--frames", framesFile}, env);
     replugged.readLine();
     const long again = inStep;
     cycle.toggle();

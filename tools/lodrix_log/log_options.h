@@ -8,7 +8,7 @@ namespace lodrix_log {
 
 // What the command line asks for.
 struct LogOptions {
-    enum class Mode { Log, List, Probe, Help };
+    enum class Mode { Log, List, Probe };
 
     Mode mode = Mode::Log;
     int port = 1;        // --port N (used when `device` is empty)
@@ -21,10 +21,14 @@ struct LogOptions {
     bool quiet = false;
     std::vector<std::string> probeDevices;  // --probe DEVICE...; empty: every listed device
 
-    // The options, or nullopt with `error` saying what is wrong.
-    static std::optional<LogOptions> parse(const std::vector<std::string>& args,
-                                           std::string& error);
-    static const char* usage();
+    // The options; or, when the program is to end at once (--help, --version, a bad command
+    // line), the exit code with the text to print.
+    struct Exit {
+        int code = 0;
+        std::string text;
+        bool toStandardError = false;
+    };
+    static std::optional<LogOptions> parse(const std::vector<std::string>& args, Exit& exit);
 };
 
 }  // namespace lodrix_log

@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "csv_format.h"
-#include "device_message.h"
 #include "health_summary.h"
 #include "journal_format.h"
 #include "timestamp.h"
@@ -43,14 +42,18 @@ LogSession::LogSession(const LogOptions& options, lodrix::DecoderFactory& factor
       m_factory(factory),
       m_portMap(portMapFor(options)),
       m_port(m_portMap),
-      m_tap(m_port),
-      m_cycle(m_tap, factory) {
-    connect(&m_cycle, &lodrix::CaptureCycle::lineReceived, this, &LogSession::onLine);
-    connect(&m_cycle, &lodrix::CaptureCycle::warning, this, &LogSession::onWarning);
-    connect(&m_cycle, &lodrix::CaptureCycle::requestSent, this, &LogSession::onRequest);
-    connect(&m_cycle, &lodrix::CaptureCycle::frameAssembled, this, &LogSession::onFrame);
-    connect(&m_tap, &TappedCommPort::bytesReceived, this, &LogSession::onReceived);
-    connect(&m_tap, &TappedCommPort::bytesDiscarded, this, &LogSession::onDiscarded);
+      m_cycle(m_port, factory) {
+    using lodrix::CaptureCycle;
+    connect(&m_cycle, &CaptureCycle::lineReceived, this, &LogSession::onLine);
+    connect(&m_cycle, &CaptureCycle::failed, this, &LogSession::onFailure);
+    connect(&m_cycle, &CaptureCycle::requestSent, this,
+            [this](const QByteArray& bytes) { journal(Direction::Request, bytes); });
+    connect(&m_cycle, &CaptureCycle::bytesReceived, this,
+            [this](const QByteArray& bytes) { journal(Direction::Received, bytes); });
+    connect(&m_cycle, &CaptureCycle::bytesDiscarded, this,
+            [this](const QByteArray& bytes) { journal(Direction::Discarded, bytes); });
+    connect(&m_cycle, &CaptureCycle::frameDecoded, this,
+            [this](const QByteArray& frame, const QString&) { journal(Direction::Reply, frame); });
     connect(&m_signals, &SignalPipe::signalled, this,
             [this](int) { finish(kExitOk, "stopped by signal"); });
 
@@ -99,11 +102,12 @@ std::optional<int> LogSession::start() {
     }
 
     m_cycle.load();
-    m_port.setCommPort(m_options.port);
+    m_cycle.setPortNumber(m_options.port);
     m_cycle.setDecoderClass(m_options.decoder);
     m_cycle.toggle();
     if (m_cycle.state() != lodrix::CaptureState::Capturing) {
-        printErr("lodrix-log: " + portMessage(m_startWarning) + "\n");
+        printErr("lodrix-log: " + (m_startFailure ? describe(*m_startFailure) : "cannot open") +
+                 "\n");
         return kExitPort;
     }
     m_wasLinked = m_port.identity().linked;
@@ -131,10 +135,11 @@ void LogSession::onLine(const QString& line) {
     if (m_options.count > 0 && ++m_readings >= m_options.count) finish(kExitOk);
 }
 
-void LogSession::onWarning(const QString& message) {
+void LogSession::onFailure(const lodrix::CaptureFailure& failure) {
+    using Kind = lodrix::CaptureFailure::Kind;
     switch (m_state) {
         case State::Idle:
-            m_startWarning = message;
+            m_startFailure = failure;
             return;
         case State::Reconnecting:  // a failed reopen: tried again at the next tick
         case State::Finished:
@@ -142,18 +147,25 @@ void LogSession::onWarning(const QString& message) {
         case State::Logging:
             break;
     }
-    if (m_port.lastError().isEmpty()) {
-        // Not the port: the decoder failed, and would fail again.
-        finish(kExitDecoder, message.toStdString());
-        return;
+    switch (failure.kind) {
+        case Kind::DecoderFailed:
+            // Not the port: the decoder failed, and would fail again.
+            finish(kExitDecoder, describe(failure));
+            return;
+        case Kind::CloseFailed:  // this program never stops capture by itself
+        case Kind::OpenFailed:
+            return;
+        case Kind::DeviceLost:
+        case Kind::WriteFailed:
+            break;
     }
     m_state = State::Reconnecting;
     ++m_linkLosses;
     m_lostAt = Timestamp::now();
     m_lostClock.start();
-    printErr("lodrix-log: " + portMessage(message) + "; trying to reopen it every " +
+    printErr("lodrix-log: " + describe(failure) + "; trying to reopen it every " +
              std::to_string(kReconnectInterval.count() / 1000) + " s\n");
-    journalNote(m_lostAt, "link lost: " + portMessage(message));
+    journalNote(m_lostAt, "link lost: " + describe(failure));
     note(m_lostAt + " link lost");
     m_reconnectTimer.start();
 }
@@ -183,22 +195,6 @@ void LogSession::reconnectTick() {
     note(now + " " + text);
 }
 
-void LogSession::onRequest(const QByteArray& bytes) {
-    journal(Direction::Request, bytes);
-}
-
-void LogSession::onFrame(const QByteArray& frame, const QString&) {
-    journal(Direction::Reply, frame);
-}
-
-void LogSession::onReceived(const QByteArray& bytes) {
-    journal(Direction::Received, bytes);
-}
-
-void LogSession::onDiscarded(const QByteArray& bytes) {
-    journal(Direction::Discarded, bytes);
-}
-
 void LogSession::journal(Direction direction, const QByteArray& bytes) {
     if (!m_journal.isOpen() || m_state == State::Finished) return;
     const tools::JournalFormat::Entry entry{
@@ -222,9 +218,11 @@ void LogSession::note(const std::string& text) {
     }
 }
 
-std::string LogSession::portMessage(const QString& message) const {
-    const std::string text = message.toStdString();
-    return m_options.device.empty() ? text : DeviceMessage::withoutPortLabel(text);
+std::string LogSession::describe(const lodrix::CaptureFailure& failure) const {
+    // A run given a device path names the device alone.
+    const auto naming = m_options.device.empty() ? serial::SerialError::Naming::PortAndDevice
+                                                 : serial::SerialError::Naming::DeviceOnly;
+    return failure.message(naming).toStdString();
 }
 
 void LogSession::finish(int exitCode, const std::string& message) {

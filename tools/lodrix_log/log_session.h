@@ -12,9 +12,8 @@
 #include "journal_format.h"
 #include "log_options.h"
 #include "port_map.h"
-#include "serial_comm_port.h"
 #include "signal_pipe.h"
-#include "tapped_comm_port.h"
+#include "system_serial_port.h"
 
 namespace lodrix_log {
 
@@ -51,25 +50,20 @@ signals:
 
 private:
     void onLine(const QString& line);
-    void onWarning(const QString& message);
-    void onRequest(const QByteArray& bytes);
-    void onFrame(const QByteArray& frame, const QString& result);
-    void onReceived(const QByteArray& bytes);
-    void onDiscarded(const QByteArray& bytes);
+    void onFailure(const lodrix::CaptureFailure& failure);
     void reconnectTick();
     void finish(int exitCode, const std::string& message = {});
 
     void journal(tools::JournalFormat::Direction direction, const QByteArray& bytes);
     void journalNote(const std::string& time, const std::string& text);
     void note(const std::string& text);  // a "#" line on standard output (stderr when quiet)
-    std::string portMessage(const QString& message) const;
+    std::string describe(const lodrix::CaptureFailure& failure) const;
     bool portMayBeBack() const;
 
     LogOptions m_options;
     lodrix::DecoderFactory& m_factory;
     serial::PortMap m_portMap;
-    serial::SerialCommPort m_port;
-    TappedCommPort m_tap;
+    serial::SystemSerialPort m_port;
     lodrix::CaptureCycle m_cycle;
     SignalPipe m_signals;
     AppendFile m_csv;
@@ -80,7 +74,7 @@ private:
     QElapsedTimer m_clock;      // since the start of the run
     QElapsedTimer m_lostClock;  // since the link was lost
     State m_state = State::Idle;
-    QString m_startWarning;
+    std::optional<lodrix::CaptureFailure> m_startFailure;
     std::string m_lostAt;
     bool m_wasLinked = false;  // the last open went through a comN link
     long m_readings = 0;

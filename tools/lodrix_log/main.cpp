@@ -37,16 +37,13 @@ int probe(const LogOptions& options) {
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     QCoreApplication app(argc, argv);
-    std::string error;
-    const auto options = LogOptions::parse(args, error);
+    LogOptions::Exit exit;
+    const auto options = LogOptions::parse(args, exit);
     if (!options) {
-        std::fprintf(stderr, "lodrix-log: %s\n%s", error.c_str(), LogOptions::usage());
-        return LogSession::kExitUsage;
+        std::fputs(exit.text.c_str(), exit.toStandardError ? stderr : stdout);
+        return exit.code;
     }
     switch (options->mode) {
-        case LogOptions::Mode::Help:
-            std::fputs(LogOptions::usage(), stdout);
-            return LogSession::kExitOk;
         case LogOptions::Mode::List:
             std::fputs(
                 lodrix_log::PortListing::format(lodrix_log::PortListing::systemDevices(),

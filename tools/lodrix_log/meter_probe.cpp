@@ -4,45 +4,38 @@
 #include <filesystem>
 #include <vector>
 
-#include "device_message.h"
 #include "hex_line.h"
 #include "meter_link.h"
-#include "serial_comm_port.h"
+#include "protocol/meter_protocol.h"
+#include "system_serial_port.h"
 
 namespace lodrix_log {
 namespace {
 
-constexpr char kDle = 0x10;
-constexpr char kStx = 0x02;
-constexpr char kEtx = 0x03;
-constexpr qsizetype kShortLength = 14;
-constexpr qsizetype kLongLength = 22;
 constexpr qsizetype kShownBytes = 32;  // of a reply that is no meter's
+// A device that keeps sending is no meter: collecting stops after this much.
+constexpr qsizetype kMostCollected = 4 * protocol::kLongLength;
 
-bool startsLikeAFrame(const QByteArray& reply) {
-    return reply.size() > 3 && reply[0] == kDle && reply[1] == kStx;
-}
-
-bool isShortSelector(const QByteArray& reply) {
-    return static_cast<std::uint8_t>(reply[3]) == capture::MeterLink::kShortFormSelector;
+std::span<const std::uint8_t> span(const QByteArray& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+            static_cast<std::size_t>(bytes.size())};
 }
 
 }  // namespace
 
 MeterProbe::Answer MeterProbe::classify(const QByteArray& reply) {
     if (reply.isEmpty()) return Answer::None;
-    if (!startsLikeAFrame(reply)) return Answer::Other;
-    if (reply.size() == kShortLength && isShortSelector(reply)) return Answer::Short;
-    if (reply.size() == kLongLength && !isShortSelector(reply) && reply[20] == kDle &&
-        reply[21] == kEtx) {
-        return Answer::Long;
-    }
-    return Answer::Other;
+    const auto bytes = span(reply);
+    const std::size_t length = protocol::replyLength(bytes);
+    if (!protocol::isCompleteReply(bytes) || bytes.size() != length) return Answer::Other;
+    if (length == protocol::kShortLength) return Answer::Short;
+    const auto head = bytes.first(protocol::kFirstReadLength);
+    const auto tail = bytes.subspan(protocol::kFirstReadLength);
+    return protocol::isPlainlyNotAReply(head, tail) ? Answer::Other : Answer::Long;
 }
 
 bool MeterProbe::complete(const QByteArray& reply) {
-    if (!startsLikeAFrame(reply)) return false;
-    return reply.size() >= (isShortSelector(reply) ? kShortLength : kLongLength);
+    return protocol::isCompleteReply(span(reply));
 }
 
 std::string MeterProbe::describe(const std::string& device, const Result& result) {
@@ -73,33 +66,36 @@ MeterProbe::Result MeterProbe::probe(const std::string& device, std::chrono::mil
         result.error = "no such device";
         return result;
     }
-    serial::SerialCommPort port(serial::PortMap::forDevice(device));
+    serial::SystemSerialPort port(serial::PortMap::forDevice(device));
+    capture::MeterLink link(port);
     try {
-        capture::MeterLink::ConfigurePort(port);
-        port.setInputLen(0);    // take everything waiting
-        port.setRThreshold(0);  // polled, no receive event
-        port.setPortOpen(true);
-    } catch (const std::exception& e) {
+        link.open(serial::PortMap::kFirstPort);
+    } catch (const serial::SerialError& e) {
         result.answer = Answer::CannotOpen;
-        // "DEVICE: cause" from the serial layer; the device is named once already.
-        std::string message = DeviceMessage::withoutPortLabel(e.what());
+        // "DEVICE: cause": the device is named once already.
+        std::string message = e.message(serial::SerialError::Naming::DeviceOnly).toStdString();
         if (message.rfind(device + ": ", 0) == 0) message.erase(0, device.size() + 2);
         result.error = message;
         return result;
     }
     try {
-        const std::vector<std::uint8_t> request = capture::MeterLink::BuildRequest();
-        port.Output(QByteArray(reinterpret_cast<const char*>(request.data()),
-                               static_cast<qsizetype>(request.size())));
+        link.sendRequest();
         const auto deadline = std::chrono::steady_clock::now() + wait;
-        while (port.PortOpen() && std::chrono::steady_clock::now() < deadline &&
-               !complete(result.reply)) {
-            if (port.InBufferCount() > 0) result.reply += port.Input();
+        while (port.isOpen() && !complete(result.reply) && result.reply.size() < kMostCollected) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            // Enough for the announced reply, or for its first block while that is unknown.
+            const qsizetype want =
+                std::max<qsizetype>(result.reply.size() + 1,
+                                    static_cast<qsizetype>(protocol::replyLength(span(result.reply))));
+            port.waitForBytes(want - result.reply.size(), left);
+            result.reply += port.take(kMostCollected - result.reply.size());
         }
     } catch (const std::exception&) {
         // A device that fails the request simply gave no answer.
     }
-    if (port.PortOpen()) port.setPortOpen(false);
+    if (port.isOpen()) port.close();
     result.answer = classify(result.reply);
     return result;
 }

@@ -1,6 +1,6 @@
 #include "meter_simulator.h"
 
-#include "reply_frame.h"
+#include "protocol/meter_protocol.h"
 
 namespace meter_sim {
 
@@ -24,10 +24,10 @@ void MeterSimulator::answer(std::vector<Transmission>& out) {
         return;
     }
     std::vector<std::uint8_t> reply = m_frames.next();
-    if (m_behaviour.shortForm) reply = ReplyFrame::toShortForm(std::move(reply));
+    if (m_behaviour.shortForm) reply = protocol::toShortForm(std::move(reply));
 
     std::optional<std::uint8_t> stray;
-    switch (m_faults.decide(reply.size() > ReplyFrame::kShortLength)) {
+    switch (m_faults.decide(reply.size() > protocol::kShortLength)) {
         case FaultPlan::Fault::Drop:
             ++m_counts.dropped;
             return;
@@ -53,7 +53,7 @@ void MeterSimulator::answer(std::vector<Transmission>& out) {
         sent = std::move(reply);
     }
     // The split falls after the first 14 bytes of the reply itself.
-    const std::size_t cut = (stray ? 1 : 0) + ReplyFrame::kShortLength;
+    const std::size_t cut = (stray ? 1 : 0) + protocol::kShortLength;
     if (m_behaviour.split.count() > 0 && sent.size() > cut) {
         out.push_back({m_behaviour.delay, {sent.begin(), sent.begin() + static_cast<long>(cut)}});
         out.push_back({m_behaviour.delay + m_behaviour.split,

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "reply_frame.h"
 
 namespace meter_sim {
 namespace {
@@ -61,7 +60,7 @@ constexpr double kDriftAmplitude = 0.004;  // relative
 constexpr double kDriftPeriod = 40.0;      // replies
 constexpr double kPi = 3.14159265358979323846;
 
-void putText(MeterReading& reading, std::size_t at, const std::string& text) {
+void putText(protocol::Reading& reading, std::size_t at, const std::string& text) {
     std::copy(text.begin(), text.end(), reading.display.begin() + static_cast<long>(at));
 }
 
@@ -77,9 +76,9 @@ std::size_t MeterTour::stationCount() {
     return std::size(kStations);
 }
 
-MeterReading MeterTour::readingAt(std::size_t index) {
+protocol::Reading MeterTour::readingAt(std::size_t index) {
     const Station& station = kStations[(index / kRepliesPerStation) % stationCount()];
-    MeterReading reading;
+    protocol::Reading reading;
     reading.group = station.group;
     reading.function = station.function;
     reading.display.fill(' ');
@@ -114,7 +113,7 @@ MeterReading MeterTour::readingAt(std::size_t index) {
 }
 
 std::vector<std::uint8_t> MeterTour::next() {
-    return ReplyFrame::build(readingAt(m_index++));
+    return protocol::buildReply(readingAt(m_index++));
 }
 
 }  // namespace meter_sim

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "frame_source.h"
-#include "meter_reading.h"
+#include "protocol/meter_protocol.h"
 
 namespace meter_sim {
 
@@ -20,7 +20,7 @@ public:
 
     static std::size_t stationCount();
     // The reading of reply number `index` (0 based) of the tour; the tour repeats forever.
-    static MeterReading readingAt(std::size_t index);
+    static protocol::Reading readingAt(std::size_t index);
 
     std::vector<std::uint8_t> next() override;
 

@@ -12,7 +12,7 @@ int RequestMatcher::feed(std::span<const std::uint8_t> bytes) {
             --m_filled;
         }
         m_window[m_filled++] = b;
-        if (m_filled == m_window.size() && m_window == kRequest) {
+        if (m_filled == m_window.size() && m_window == protocol::requestFrame()) {
             ++found;
             m_filled = 0;  // a request's bytes never count towards the next one
         }

@@ -4,20 +4,20 @@
 #include <cstdint>
 #include <span>
 
+#include "protocol/meter_protocol.h"
+
 namespace meter_sim {
 
-// Finds the exact request frame 10 02 00 00 00 25 10 03 in a byte stream, however it is cut
+// Finds the exact request frame (10 02 00 00 00 25 10 03) in a byte stream, however it is cut
 // into reads; every other byte is ignored.
 class RequestMatcher {
 public:
-    static constexpr std::array<std::uint8_t, 8> kRequest{0x10, 0x02, 0x00, 0x00,
-                                                          0x00, 0x25, 0x10, 0x03};
 
     // Returns how many whole requests the bytes completed.
     int feed(std::span<const std::uint8_t> bytes);
 
 private:
-    std::array<std::uint8_t, 8> m_window{};  // the last bytes seen, oldest first
+    std::array<std::uint8_t, protocol::kRequestLength> m_window{};  // the last bytes seen, oldest first
     std::size_t m_filled = 0;
 };
 

@@ -191,15 +191,7 @@ the path of the side to open as its first line of output.
   --help             show this text
 
 Only the exact request 10 02 00 00 00 25 10 03 is answered; other bytes are ignored.
-Reply frame (hex indices):
-  0-1   10 02      DLE STX
-  2     status     00 = reading, else over-range
-  3     selector   07 = 14-byte short form, 0F = 22-byte form
-  4     function   5     function group     6-7   00 00
-  8-18  display    sign, digit, point, five digits, "E", exponent sign, exponent digit
-  19    sum        low byte of the sum of bytes 2 to 18
-  20-21 10 03      DLE ETX
-The short form ends after index 13.
+The reply frame and its layout are described in meter-sim(1).
 
 meter-sim exits cleanly on SIGINT or SIGTERM and when the other side closes the line.
 Exit codes: 0 done, 1 could not start, 2 bad command line.

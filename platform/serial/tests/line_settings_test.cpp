@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "comm_port_config.h"
 #include "serial_error.h"
 
 namespace serial {
@@ -74,24 +73,6 @@ TEST(LineSettings, BadTextsAreRefusedWithTheFaultNamed) {
             EXPECT_TRUE(e.message().contains(QString::fromLatin1(row.text))) << e.what();
         }
     }
-}
-
-TEST(CommPortConfig, RefusedValuesLeaveThePreviousOnes) {
-    CommPortConfig config;
-    config.setSettings(QStringLiteral("4800,E,7,2"));
-    config.setCommPort(5);
-    EXPECT_THROW(config.setSettings(QStringLiteral("4800,E,7,9")), SerialError);
-    EXPECT_EQ(config.settingsText(), QStringLiteral("4800,E,7,2"));
-    EXPECT_EQ(config.lineSettings().dataBits(), QSerialPort::Data7);
-
-    for (int bad : {0, 17, -1}) {
-        SCOPED_TRACE(bad);
-        EXPECT_THROW(config.setCommPort(bad), SerialError);
-        EXPECT_EQ(config.commPort(), 5);
-    }
-    EXPECT_THROW(config.setInputMode(2), SerialError);
-    EXPECT_THROW(config.setRThreshold(-1), SerialError);
-    EXPECT_THROW(config.setInputLen(-1), SerialError);
 }
 
 }  // namespace

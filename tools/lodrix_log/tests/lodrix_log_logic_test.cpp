@@ -9,15 +9,12 @@
 
 #include "append_file.h"
 #include "csv_format.h"
-#include "device_message.h"
-#include "fake_comm_port.h"
 #include "health_summary.h"
 #include "log_options.h"
 #include "meter_probe.h"
 #include "port_listing.h"
 #include "process_runner.h"
 #include "reading_line.h"
-#include "tapped_comm_port.h"
 #include "timestamp.h"
 
 namespace lodrix_log {
@@ -71,16 +68,28 @@ TEST(LogOptions, GoodCommandLines) {
          [](const LogOptions& o) {
              return o.probeDevices == std::vector<std::string>{"/dev/a", "/dev/b"};
          }},
-        {{"--count", "3", "--help"},
-         "help",
-         [](const LogOptions& o) { return o.mode == LogOptions::Mode::Help; }},
+        {{"--port=com4", "--count=2"},
+         "--opt=value",
+         [](const LogOptions& o) { return o.port == 4 && o.count == 2; }},
     };
     for (const auto& c : cases) {
-        std::string error;
-        const auto o = LogOptions::parse(c.args, error);
-        ASSERT_TRUE(o) << c.what << ": " << error;
+        LogOptions::Exit exit;
+        const auto o = LogOptions::parse(c.args, exit);
+        ASSERT_TRUE(o) << c.what << ": " << exit.text;
         EXPECT_TRUE(c.check(*o)) << c.what;
     }
+}
+
+TEST(LogOptions, HelpAndVersionEndAtOnce) {
+    LogOptions::Exit exit;
+    EXPECT_FALSE(LogOptions::parse({"--count", "3", "--help"}, exit));
+    EXPECT_EQ(exit.code, 0);
+    EXPECT_FALSE(exit.toStandardError);
+    EXPECT_THAT(exit.text, HasSubstr("--journal"));
+    EXPECT_THAT(exit.text, HasSubstr("Exit codes"));
+    EXPECT_FALSE(LogOptions::parse({"--version"}, exit));
+    EXPECT_EQ(exit.code, 0);
+    EXPECT_EQ(exit.text, std::string("lodrix-log ") + LODRIX_VERSION + "\n");
 }
 
 TEST(LogOptions, BadCommandLines) {
@@ -89,26 +98,30 @@ TEST(LogOptions, BadCommandLines) {
         const char* error;
     } cases[] = {
         {{"--port", "0"}, "--port: \"0\" is not a port number from 1 to 16"},
-        {{"--port", "17"}, "--port: \"17\" is not a port number from 1 to 16"},
+        {{"--port=17"}, "--port: \"17\" is not a port number from 1 to 16"},
         {{"--port", "x"}, "--port: \"x\" is not a port number from 1 to 16"},
-        {{"--port"}, "--port needs a value"},
+        {{"--port"}, "--port"},
         {{"--count", "0"}, "--count: \"0\" is not a whole number above 0"},
         {{"--count", "2.5"}, "--count: \"2.5\" is not a whole number above 0"},
-        {{"--duration", "-1"}, "--duration: \"-1\" is not a number of seconds above 0"},
+        {{"--duration", "-1"}, "--duration"},
         {{"--duration", "nan"}, "--duration: \"nan\" is not a number of seconds above 0"},
         {{"--duration", "0.0001"}, "--duration: \"0.0001\" is not a number of seconds above 0"},
         {{"--csv", ""}, "--csv: \"\" is not a file name"},
-        {{"--bogus"}, "unknown option --bogus"},
+        {{"--bogus"}, "--bogus"},
         {{"stray"}, "unexpected argument stray"},
-        {{"--port", "2", "--device", "/dev/x"}, "--port and --device exclude each other"},
-        {{"--list", "--probe"}, "--list and --probe go alone"},
+        {{"--port", "2", "--device", "/dev/x"}, "--port excludes --device"},
+        {{"--list", "--probe"}, "--list excludes --probe"},
         {{"--list", "--count", "3"}, "--list takes no logging options"},
         {{"--csv", "same", "--journal", "same"}, "--csv and --journal name the same file"},
     };
     for (const auto& c : cases) {
-        std::string error;
-        EXPECT_FALSE(LogOptions::parse(c.args, error)) << c.error;
-        EXPECT_EQ(error, c.error);
+        LogOptions::Exit exit;
+        EXPECT_FALSE(LogOptions::parse(c.args, exit)) << c.error;
+        EXPECT_EQ(exit.code, 2) << c.error;
+        EXPECT_TRUE(exit.toStandardError) << c.error;
+        EXPECT_THAT(exit.text, testing::StartsWith("lodrix-log: ")) << c.error;
+        EXPECT_THAT(exit.text, HasSubstr(c.error));
+        EXPECT_THAT(exit.text, HasSubstr("(lodrix-log --help shows the options)"));
     }
 }
 
@@ -236,19 +249,6 @@ TEST(HealthSummary, NamesEveryCount) {
     }
 }
 
-TEST(DeviceMessage, PortLabelGivesWayToTheDevice) {
-    struct Case {
-        const char* in;
-        const char* out;
-    } cases[] = {
-        {"Com1 (/dev/ttyUSB0): permission denied.", "/dev/ttyUSB0: permission denied."},
-        {"Com12 (/dev/x (2)): in use", "/dev/x (2): in use"},
-        {"The decoder failed", "The decoder failed"},
-        {"Comet (x): y", "Comet (x): y"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(DeviceMessage::withoutPortLabel(c.in), c.out) << c.in;
-}
-
 TEST(PortListing, DevicesWithTheirLinksThenOtherLinks) {
     const std::vector<ListedDevice> devices{
         {"/dev/ttyUSB0", 0x0403, 0x6001, "A10KZ5", "FT232R USB UART", "FTDI"},
@@ -303,30 +303,6 @@ TEST(MeterProbe, ClassifiesReplies) {
               "/dev/a: answers like a meter (22-byte reply)");
     EXPECT_EQ(MeterProbe::describe("/dev/a", {MeterProbe::Answer::CannotOpen, {}, "busy"}),
               "/dev/a: cannot open: busy");
-}
-
-TEST(TappedCommPort, ReportsBytesTakenAndBytesDiscarded) {
-    serial::FakeCommPort inner;
-    TappedCommPort tap(inner);
-    QSignalSpy received(&tap, &TappedCommPort::bytesReceived);
-    QSignalSpy discarded(&tap, &TappedCommPort::bytesDiscarded);
-    QSignalSpy events(&tap, &serial::CommPortInterface::OnComm);
-    tap.setInputLen(14);
-    tap.setRThreshold(14);
-    tap.setPortOpen(true);
-
-    inner.deliver(QByteArray(14, 'a') + QByteArray(20, 'b'));
-    EXPECT_GE(events.count(), 1);
-    EXPECT_EQ(tap.Input(), QByteArray(14, 'a'));
-    tap.setInBufferCount(0);
-    EXPECT_EQ(tap.InBufferCount(), 0);
-    ASSERT_EQ(received.count(), 1);
-    EXPECT_EQ(received[0][0].toByteArray(), QByteArray(14, 'a'));
-    ASSERT_EQ(discarded.count(), 1);
-    EXPECT_EQ(discarded[0][0].toByteArray(), QByteArray(20, 'b'));
-
-    tap.setInBufferCount(0);  // nothing waiting: nothing reported
-    EXPECT_EQ(discarded.count(), 1);
 }
 
 }  // namespace

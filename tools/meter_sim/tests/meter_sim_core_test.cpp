@@ -8,7 +8,7 @@
 #include "line_decoder.h"
 #include "meter_simulator.h"
 #include "meter_tour.h"
-#include "reply_frame.h"
+#include "protocol/meter_protocol.h"
 #include "request_matcher.h"
 #include "sim_options.h"
 #include "vx90_tables.h"
@@ -17,29 +17,15 @@ namespace meter_sim {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-const Bytes kRequest(RequestMatcher::kRequest.begin(), RequestMatcher::kRequest.end());
+const Bytes kRequest = [] {
+    const auto request = protocol::requestFrame();
+    return Bytes(request.begin(), request.end());
+}();
 
 Bytes concat(std::initializer_list<Bytes> parts) {
     Bytes all;
     for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
     return all;
-}
-
-TEST(ReplyFrame, LayoutAndSum) {
-    MeterReading reading{0x01, 0x06, 0x00, {' ', '1', '.', '2', '3', '4', '5', '6', 'E', '+', '0'}};
-    const Bytes frame = ReplyFrame::build(reading);
-    const Bytes expected{0x10, 0x02, 0x01, 0x0F, 0x06, 0x00, 0x00, 0x00, 0x20, 0x31, 0x2E,
-                         0x32, 0x33, 0x34, 0x35, 0x36, 0x45, 0x2B, 0x30, 0x00, 0x10, 0x03};
-    ASSERT_EQ(frame.size(), 22u);
-    unsigned sum = 0;
-    for (std::size_t i = 2; i <= 18; ++i) sum += expected[i];
-    Bytes withSum = expected;
-    withSum[19] = static_cast<std::uint8_t>(sum);
-    EXPECT_EQ(frame, withSum);
-
-    Bytes shortForm(withSum.begin(), withSum.begin() + 14);
-    shortForm[3] = 0x07;
-    EXPECT_EQ(ReplyFrame::toShortForm(frame), shortForm);
 }
 
 TEST(RequestMatcher, FindsOnlyTheExactRequest) {
@@ -76,8 +62,8 @@ TEST(MeterTour, ShowsEveryFunctionAndDecodesToReadings) {
     int overRange = 0;
     const std::size_t lap = MeterTour::stationCount() * MeterTour::kRepliesPerStation;
     for (std::size_t i = 0; i < lap; ++i) {
-        const MeterReading reading = MeterTour::readingAt(i);
-        const Bytes frame = ReplyFrame::build(reading);
+        const protocol::Reading reading = MeterTour::readingAt(i);
+        const Bytes frame = protocol::buildReply(reading);
         tervin::LineDecoder decoder(tervin::vx90Tables());
         const std::string line = decoder.ConvertTypeA(frame);
         SCOPED_TRACE("reply " + std::to_string(i) + ": " + line);
@@ -186,7 +172,7 @@ private:
     Bytes m_frame;
 };
 
-const Bytes kLongReply = ReplyFrame::build(MeterTour::readingAt(0));
+const Bytes kLongReply = protocol::buildReply(MeterTour::readingAt(0));
 
 template <typename Change>
 SimBehaviour behaviour(Change change) {
@@ -209,7 +195,7 @@ TEST(MeterSimulator, AnswersEachRequestAsConfigured) {
         {"plain", {}, {{0ms, kLongReply}}},
         {"short form",
          behaviour([](SimBehaviour& b) { b.shortForm = true; }),
-         {{0ms, ReplyFrame::toShortForm(kLongReply)}}},
+         {{0ms, protocol::toShortForm(kLongReply)}}},
         {"silent", behaviour([](SimBehaviour& b) { b.silent = true; }), {}},
         {"delay and split",
          behaviour([](SimBehaviour& b) {
@@ -291,7 +277,7 @@ TEST(MeterSimulator, InjectedFaultsFollowTheirChancesAndTheSeed) {
 }
 
 TEST(MeterSimulator, ShortRepliesAreNeverTruncated) {
-    FixedFrames frames(ReplyFrame::toShortForm(kLongReply));
+    FixedFrames frames(protocol::toShortForm(kLongReply));
     MeterSimulator sim(frames, {}, FaultPlan({0.0, 0.0, 1.0}, 1));
     for (int i = 0; i < 50; ++i) sim.onReceived(kRequest);
     EXPECT_EQ(sim.counts().truncated, 0u);

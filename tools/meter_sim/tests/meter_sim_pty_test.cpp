@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "fd_reader.h"
+#include "protocol/meter_protocol.h"
 #include "process_runner.h"
 #include "sim_process.h"
 
@@ -16,10 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using meter_sim_testing::SimProcess;
+using testing_support::SimProcess;
 using Bytes = std::vector<std::uint8_t>;
 
-const Bytes kRequest{0x10, 0x02, 0x00, 0x00, 0x00, 0x25, 0x10, 0x03};
+const Bytes kRequest = [] {
+    const auto request = protocol::requestFrame();
+    return Bytes(request.begin(), request.end());
+}();
 
 // The capture program's side of the line.
 class Peer {
@@ -226,7 +230,7 @@ TEST(MeterSimOverPty, FaultsRepeatWithTheSeed) {
 
 TEST(MeterSimOverPty, BadCommandLineGivesExitCode2) {
     const auto result =
-        testing_support::runProcess({meter_sim_testing::meterSimPath(), "--drop", "2"});
+        testing_support::runProcess({testing_support::meterSimPath(), "--drop", "2"});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find("--drop \"2\" is not a probability"), std::string::npos)
         << result.err;

@@ -9,7 +9,7 @@
 
 #include "fd_reader.h"
 
-namespace serial_testing {
+namespace testing_support {
 
 PtyPair::PtyPair() {
     int slave = -1;
@@ -39,7 +39,7 @@ void PtyPair::write(const std::vector<std::uint8_t>& bytes) {
 }
 
 std::vector<std::uint8_t> PtyPair::read(std::chrono::milliseconds wait, std::size_t atLeast) {
-    return testing_support::readFor(m_master, wait, atLeast);
+    return readFor(m_master, wait, atLeast);
 }
 
 void PtyPair::closeMaster() {
@@ -47,4 +47,4 @@ void PtyPair::closeMaster() {
     m_master = -1;
 }
 
-}  // namespace serial_testing
+}  // namespace testing_support

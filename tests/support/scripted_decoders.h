@@ -10,13 +10,13 @@
 #include "line_decoder.h"
 #include "vx90_tables.h"
 
-namespace lodrix::test {
+namespace testing_support {
 
 // Decoders for the capture tests. Each object answers the next scripted line on its first call
 // and "HELD" on any later one, so a reused object shows at once. Creation can be made to fail.
-class ScriptedDecoderFactory : public DecoderFactory {
+class ScriptedDecoderFactory : public lodrix::DecoderFactory {
 public:
-    std::unique_ptr<Decoder> create(const std::string& className) override {
+    std::unique_ptr<lodrix::Decoder> create(const std::string& className) override {
         createdNames.push_back(className);
         if (!createFailure.empty()) throw std::runtime_error(createFailure);
         const std::string line = lines.isEmpty() ? "DCV, 1.23456E+0\r\n" : lines.takeFirst();
@@ -25,19 +25,19 @@ public:
 
     QList<std::string> lines;   // what the next objects answer
     std::string createFailure;  // non-empty: create() throws this
-    std::string callFailure;    // non-empty: ConvertTypeA throws this
+    std::string callFailure;    // non-empty: decode() throws this
     std::vector<std::string> createdNames;
-    std::vector<std::vector<std::uint8_t>> frames;  // every frame passed to ConvertTypeA
+    std::vector<std::vector<std::uint8_t>> frames;  // every frame decoded
     int alive = 0;
 
 private:
-    class Scripted : public Decoder {
+    class Scripted : public lodrix::Decoder {
     public:
         Scripted(std::string line, ScriptedDecoderFactory& f) : m_line(std::move(line)), m_f(f) {
             ++m_f.alive;
         }
         ~Scripted() override { --m_f.alive; }
-        std::string ConvertTypeA(std::span<const std::uint8_t> frame) override {
+        std::string decode(std::span<const std::uint8_t> frame) override {
             m_f.frames.emplace_back(frame.begin(), frame.end());
             if (!m_f.callFailure.empty()) throw std::runtime_error(m_f.callFailure);
             return m_calls++ == 0 ? m_line : "HELD";
@@ -51,16 +51,16 @@ private:
 };
 
 // The real VX-90 decoding core behind the factory interface, without the component layer.
-class CoreDecoderFactory : public DecoderFactory {
+class CoreDecoderFactory : public lodrix::DecoderFactory {
 public:
-    std::unique_ptr<Decoder> create(const std::string&) override {
+    std::unique_ptr<lodrix::Decoder> create(const std::string&) override {
         return std::make_unique<Core>();
     }
 
 private:
-    class Core : public Decoder {
+    class Core : public lodrix::Decoder {
     public:
-        std::string ConvertTypeA(std::span<const std::uint8_t> frame) override {
+        std::string decode(std::span<const std::uint8_t> frame) override {
             return m_decoder.ConvertTypeA(frame);
         }
 
@@ -69,4 +69,4 @@ private:
     };
 };
 
-}  // namespace lodrix::test
+}  // namespace testing_support

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace meter_sim_testing {
+namespace testing_support {
 
 std::string meterSimPath() {
     const char* path = std::getenv("METER_SIM");
@@ -112,4 +112,4 @@ const std::string& SimProcess::errors() {
     return m_errText;
 }
 
-}  // namespace meter_sim_testing
+}  // namespace testing_support

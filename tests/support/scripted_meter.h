@@ -7,7 +7,7 @@
 
 #include "pty_pair.h"
 
-namespace lodrix::test {
+namespace testing_support {
 
 // Plays the meter on the master side of a pseudo-terminal: waits for request frames and
 // answers them with scripted bytes. Meant to run on a thread of its own.
@@ -16,9 +16,9 @@ public:
     using Clock = std::chrono::steady_clock;
     using Bytes = std::vector<std::uint8_t>;
 
-    explicit ScriptedMeter(serial_testing::PtyPair& pty) : m_pty(pty) {}
+    explicit ScriptedMeter(PtyPair& pty) : m_pty(pty) {}
 
-    // The meter's 22-byte reply frame for a reading with these 11 display characters.
+    // The meter's 22-byte reply for a reading with these 11 display characters.
     static Bytes reply(std::uint8_t group, std::uint8_t function, const char* display,
                        std::uint8_t status = 0);
 
@@ -28,7 +28,7 @@ public:
     void send(const std::vector<Bytes>& chunks, std::chrono::milliseconds gap = {});
 
 private:
-    serial_testing::PtyPair& m_pty;
+    PtyPair& m_pty;
 };
 
-}  // namespace lodrix::test
+}  // namespace testing_support

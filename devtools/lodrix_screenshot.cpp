@@ -1,5 +1,5 @@
 // Developer tool: a picture of Lodrix capturing from meter-sim, for the README.
-//   xvfb-run -a -s "-screen 0 640x480x24" build/tests/lodrix_screenshot docs/lodrix-capture.png
+//   xvfb-run -a -s "-screen 0 640x480x24" build/bin/lodrix_screenshot docs/lodrix-capture.png
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
@@ -14,7 +14,7 @@
 #include "capture_cycle.h"
 #include "component_decoder_factory.h"
 #include "frm_lodrix.h"
-#include "serial_comm_port.h"
+#include "system_serial_port.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -32,24 +32,25 @@ int main(int argc, char** argv) {
     sim.start(METER_SIM, {"--link", "com1"});
     if (!sim.waitForReadyRead(5000)) return 1;
 
-    serial::SerialCommPort port;
+    serial::SystemSerialPort port;
     lodrix::ComponentDecoderFactory decoders;
     lodrix::CaptureCycle cycle(port, decoders);
-    lodrix::FrmLodrix window(port, cycle);
+    lodrix::FrmLodrix window(cycle);
     window.show();
-    window.mnuStart->trigger();
+    window.findChild<QAction*>("mnuStart")->trigger();
+    auto* captureMenu = window.findChild<QMenu*>("mnuStartStop");
 
     int status = 1;
     QTimer::singleShot(std::chrono::seconds(8), [&] {
         // The menu open over the readings shows the state of the two items.
-        window.mnuStartStop->popup(window.mapToGlobal(QPoint(0, window.menuBar()->height())));
+        captureMenu->popup(window.mapToGlobal(QPoint(0, window.menuBar()->height())));
         QTimer::singleShot(500, [&] {
             QRect area = window.frameGeometry();
-            area = area.united(window.mnuStartStop->geometry()).adjusted(-2, -2, 2, 2);
+            area = area.united(captureMenu->geometry()).adjusted(-2, -2, 2, 2);
             const QPixmap shot = window.screen()->grabWindow(0, area.x(), area.y(), area.width(),
                                                              area.height());
             status = shot.save(argv[1]) ? 0 : 1;
-            window.mnuStartStop->close();
+            captureMenu->close();
             window.close();
         });
     });

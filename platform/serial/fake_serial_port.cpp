@@ -1,0 +1,87 @@
+#include "fake_serial_port.h"
+
+namespace serial {
+
+void FakeSerialPort::deliver(const QByteArray& bytes) {
+    if (!m_open || bytes.isEmpty()) return;
+    m_received += bytes;
+    emit bytesArrived();
+}
+
+void FakeSerialPort::deliverWhileWaiting(const QList<QByteArray>& chunks) {
+    m_waitChunks += chunks;
+}
+
+void FakeSerialPort::failNextOpen(const SerialError& error) {
+    m_openFailure = error;
+}
+
+void FakeSerialPort::failNextClose(const SerialError& error) {
+    m_closeFailure = error;
+}
+
+void FakeSerialPort::failNextWrite(const SerialError& error) {
+    m_writeFailure = error;
+}
+
+void FakeSerialPort::loseDevice() {
+    if (!m_open) return;
+    m_open = false;
+    m_received.clear();
+    emit deviceLost(SerialError(SerialError::Cause::DeviceLost, m_identity));
+}
+
+void FakeSerialPort::open(int port, const LineSettings& settings) {
+    if (m_open) close();
+    m_identity = {port, QStringLiteral("fake"), QString(), false};
+    if (m_openFailure) {
+        const SerialError failure = *m_openFailure;
+        m_openFailure.reset();
+        throw failure;
+    }
+    m_open = true;
+    m_received.clear();
+    m_settings = settings;
+    ++m_openCount;
+}
+
+void FakeSerialPort::close() {
+    if (m_closeFailure) {
+        const SerialError failure = *m_closeFailure;
+        m_closeFailure.reset();
+        throw failure;
+    }
+    m_open = false;
+    m_received.clear();
+}
+
+void FakeSerialPort::write(const QByteArray& bytes) {
+    if (!m_open) throw SerialError(SerialError::Cause::PortClosed, m_identity);
+    if (m_writeFailure) {
+        const SerialError failure = *m_writeFailure;
+        m_writeFailure.reset();
+        throw failure;
+    }
+    m_outputs.append(bytes);
+}
+
+QByteArray FakeSerialPort::take(qsizetype maxBytes) {
+    QByteArray taken = m_received.left(maxBytes);
+    m_received.remove(0, taken.size());
+    return taken;
+}
+
+QByteArray FakeSerialPort::discardInput() {
+    QByteArray dropped;
+    dropped.swap(m_received);
+    return dropped;
+}
+
+bool FakeSerialPort::waitForBytes(qsizetype count, std::chrono::milliseconds) {
+    while (m_open && m_received.size() < count && !m_waitChunks.isEmpty()) {
+        m_received += m_waitChunks.takeFirst();
+    }
+    return m_received.size() >= count;
+}
+
+}  // namespace serial

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QList>
+#include <optional>
+
+#include "serial_port.h"
+
+namespace serial {
+
+// A scripted stand-in for the serial port: tests hand it the bytes that "arrive" and read back
+// what was written. It raises its signals synchronously, inside the call that causes them.
+class FakeSerialPort : public SerialPort {
+    Q_OBJECT
+
+public:
+    using SerialPort::SerialPort;
+
+    // Bytes arrive now and bytesArrived follows (nothing reaches a closed port).
+    void deliver(const QByteArray& bytes);
+    // Bytes that arrive while the caller waits: each step of waitForBytes() hands over the next
+    // chunk, without a signal.
+    void deliverWhileWaiting(const QList<QByteArray>& chunks);
+    // The next open() / close() fails with this error.
+    void failNextOpen(const SerialError& error);
+    void failNextClose(const SerialError& error);
+    // The next write() fails with this error.
+    void failNextWrite(const SerialError& error);
+    // The device goes away: the port closes and deviceLost follows.
+    void loseDevice();
+
+    // One entry per write() call.
+    const QList<QByteArray>& outputs() const { return m_outputs; }
+    int openCount() const { return m_openCount; }
+    // The port number and line settings of the last open.
+    int openedPort() const { return m_identity.port; }
+    const std::optional<LineSettings>& openedSettings() const { return m_settings; }
+
+    void open(int port, const LineSettings& settings) override;
+    void close() override;
+    bool isOpen() const override { return m_open; }
+    void write(const QByteArray& bytes) override;
+    QByteArray take(qsizetype maxBytes) override;
+    qsizetype waiting() const override { return m_received.size(); }
+    QByteArray discardInput() override;
+    bool waitForBytes(qsizetype count, std::chrono::milliseconds timeout) override;
+    PortIdentity identity() const override { return m_identity; }
+
+private:
+    bool m_open = false;
+    QByteArray m_received;
+    QList<QByteArray> m_waitChunks;
+    QList<QByteArray> m_outputs;
+    std::optional<SerialError> m_openFailure;
+    std::optional<SerialError> m_closeFailure;
+    std::optional<SerialError> m_writeFailure;
+    std::optional<LineSettings> m_settings;
+    PortIdentity m_identity;
+    int m_openCount = 0;
+};
+
+}  // namespace serial

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <chrono>
+
+#include "line_settings.h"
+#include "serial_error.h"
+
+namespace serial {
+
+// A serial port as a byte stream: open a port number, write, take what has arrived, and be told
+// when bytes arrive or the device goes away. Nothing blocks except waitForBytes(), which a caller
+// asks for with a bound.
+class SerialPort : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    ~SerialPort() override = default;
+
+    // Opens port number `port` (1 to 16) with `settings`; throws SerialError and stays closed
+    // when that fails. Bytes that arrived before the open are not kept.
+    virtual void open(int port, const LineSettings& settings) = 0;
+    // Closes the port; throws SerialError when the system refuses.
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    // Writes the bytes in order, in one operation; throws SerialError (port closed, device lost,
+    // write failed).
+    virtual void write(const QByteArray& bytes) = 0;
+    // Removes and returns up to `maxBytes` waiting bytes, oldest first.
+    virtual QByteArray take(qsizetype maxBytes) = 0;
+    // Bytes waiting now.
+    virtual qsizetype waiting() const = 0;
+    // Drops every byte waiting and returns them.
+    virtual QByteArray discardInput() = 0;
+    // Waits until at least `count` bytes wait, `timeout` passes or the port closes; returns
+    // whether they wait. Handles no other event meanwhile.
+    virtual bool waitForBytes(qsizetype count, std::chrono::milliseconds timeout) = 0;
+    // The port the last open was about (number, device, link).
+    virtual PortIdentity identity() const = 0;
+
+signals:
+    // New bytes wait. Not raised from inside waitForBytes(); bytes that came meanwhile are
+    // announced once it is over.
+    void bytesArrived();
+    // The device went away while open (hang-up, adapter pulled); the port is closed already.
+    // Raised once per open.
+    void deviceLost(const serial::SerialError& error);
+};
+
+}  // namespace serial

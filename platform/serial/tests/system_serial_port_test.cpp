@@ -1,0 +1,320 @@
+#include "system_serial_port.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <QSignalSpy>
+#include <filesystem>
+#include <thread>
+
+#include "bytes.h"
+#include "event_wait.h"
+#include "process_runner.h"
+#include "pty_pair.h"
+
+namespace serial {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing_support::PtyPair;
+using testing_support::qbytes;
+using testing_support::run;
+using testing_support::spin;
+using testing_support::waitUntil;
+
+const LineSettings kMeterLine = LineSettings::parse(QStringLiteral("9600,N,8,1"));
+
+// A pty reached as "Com2" through a link in a private ports directory.
+class SerialPortOverPty : public ::testing::Test {
+protected:
+    static constexpr int kPort = 2;
+
+    SerialPortOverPty() {
+        fs::create_directories(m_portsDir);
+        fs::create_symlink(m_pty.slavePath(), m_portsDir / "com2");
+    }
+
+    std::unique_ptr<SystemSerialPort> makePort() {
+        return std::make_unique<SystemSerialPort>(PortMap(m_portsDir));
+    }
+
+    testing_support::TempDir m_temp;
+    fs::path m_portsDir = fs::path(m_temp.path()) / "lodrix" / "ports";
+    PtyPair m_pty;
+};
+
+TEST_F(SerialPortOverPty, WritesGoOutUnchangedAndOnlyWhileOpen) {
+    auto port = makePort();
+    EXPECT_THROW(port->write("\x10\x02"), SerialError);
+    port->open(kPort, kMeterLine);
+    ASSERT_TRUE(port->isOpen());
+    const auto bytes = run(0x00, 32);  // 0x00, 0x0A, 0x0D, 0x11, 0x13 pass unchanged
+    port->write(qbytes(bytes));
+    EXPECT_EQ(m_pty.read(1s, bytes.size()), bytes);
+    port->close();
+    try {
+        port->write("\x10\x02");
+        FAIL() << "wrote to a closed port";
+    } catch (const SerialError& e) {
+        EXPECT_EQ(e.cause(), SerialError::Cause::PortClosed) << e.what();
+    }
+    EXPECT_TRUE(m_pty.read(100ms).empty());
+}
+
+TEST_F(SerialPortOverPty, SettingsReachTheLine) {
+    auto port = makePort();
+    port->open(kPort, LineSettings::parse(QStringLiteral("4800,E,7,2")));
+    // A pseudo-terminal keeps speed and stop bits; it forces 8 data bits without parity, so
+    // those two are not observable here.
+    termios line{};
+    const int fd = ::open(m_pty.slavePath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::tcgetattr(fd, &line), 0);
+    EXPECT_EQ(::cfgetospeed(&line), B4800);
+    EXPECT_NE(line.c_cflag & CSTOPB, 0u);
+    port->close();
+    port->open(kPort, kMeterLine);
+    ASSERT_EQ(::tcgetattr(fd, &line), 0);
+    EXPECT_EQ(::cfgetospeed(&line), B9600);
+    EXPECT_EQ(line.c_cflag & CSTOPB, 0u);
+    ::close(fd);
+}
+
+TEST_F(SerialPortOverPty, PortNumbersOutOfRangeAreRefused) {
+    auto port = makePort();
+    for (int bad : {0, 17, -1}) {
+        SCOPED_TRACE(bad);
+        try {
+            port->open(bad, kMeterLine);
+            ADD_FAILURE() << "opened port " << bad;
+        } catch (const SerialError& e) {
+            EXPECT_EQ(e.cause(), SerialError::Cause::BadValue) << e.what();
+        }
+        EXPECT_FALSE(port->isOpen());
+    }
+}
+
+TEST_F(SerialPortOverPty, ArrivalsAreAnnouncedAndCountedExactly) {
+    auto port = makePort();
+    QSignalSpy arrivals(port.get(), &SerialPort::bytesArrived);
+    port->open(kPort, kMeterLine);
+
+    m_pty.write(run(0x01, 10));
+    ASSERT_TRUE(waitUntil([&] { return port->waiting() == 10; }));
+    EXPECT_GE(arrivals.count(), 1);
+    m_pty.write(run(0x0B, 5));
+    ASSERT_TRUE(waitUntil([&] { return port->waiting() == 15; }));
+
+    EXPECT_EQ(port->take(14), qbytes(run(0x01, 14)));
+    EXPECT_EQ(port->waiting(), 1);
+    EXPECT_EQ(port->discardInput(), qbytes(run(0x0F, 1)));
+    EXPECT_EQ(port->waiting(), 0);
+}
+
+TEST_F(SerialPortOverPty, ArrivalsDuringAHandlerAreAnnouncedAfterIt) {
+    auto port = makePort();
+    int events = 0;
+    QByteArray seen;
+    QObject::connect(port.get(), &SerialPort::bytesArrived, port.get(), [&] {
+        if (port->waiting() < 14) return;
+        ++events;
+        if (events == 1) {
+            // The next block comes while this handler blocks; the wait takes it in.
+            m_pty.write(run(0x40, 14));
+            EXPECT_TRUE(port->waitForBytes(28, 2s));
+        }
+        seen += port->take(14);
+    });
+    port->open(kPort, kMeterLine);
+    m_pty.write(run(0x01, 14));
+    ASSERT_TRUE(waitUntil([&] { return events == 2; }));
+    EXPECT_EQ(seen, qbytes(run(0x01, 14)) + qbytes(run(0x40, 14)));
+}
+
+TEST_F(SerialPortOverPty, WaitForBytesSeesBytesThatComeInPieces) {
+    auto port = makePort();
+    port->open(kPort, kMeterLine);
+    std::thread meter([&] {
+        std::this_thread::sleep_for(50ms);
+        m_pty.write(run(0x40, 3));
+        std::this_thread::sleep_for(20ms);
+        m_pty.write(run(0x43, 5));
+    });
+    const bool got = port->waitForBytes(8, 2s);
+    meter.join();
+    EXPECT_TRUE(got);
+    EXPECT_EQ(port->take(100), qbytes(run(0x40, 8)));
+    EXPECT_FALSE(port->waitForBytes(1, 50ms)) << "nothing more comes";
+}
+
+TEST_F(SerialPortOverPty, CountsNeverBlock) {
+    auto port = makePort();
+    port->open(kPort, kMeterLine);
+    m_pty.write(run(0x40, 4));
+    ASSERT_TRUE(waitUntil([&] { return port->waiting() == 4; }));
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 1000; ++i) (void)port->waiting();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 50ms)
+        << "a count waits for the line instead of reading what is there";
+}
+
+TEST_F(SerialPortOverPty, NulBytesStayInTheData) {
+    auto port = makePort();
+    port->open(kPort, kMeterLine);
+    m_pty.write({0x00, 0x31, 0x00, 0x32});
+    ASSERT_TRUE(waitUntil([&] { return port->waiting() >= 4; }));
+    EXPECT_EQ(port->take(4), QByteArray("\0"
+                                        "1\0"
+                                        "2",
+                                        4));
+}
+
+TEST_F(SerialPortOverPty, ASecondOpenOfTheSamePortIsInUse) {
+    auto first = makePort();
+    first->open(kPort, kMeterLine);
+    auto second = makePort();
+    try {
+        second->open(kPort, kMeterLine);
+        FAIL() << "second open succeeded";
+    } catch (const SerialError& e) {
+        EXPECT_EQ(e.cause(), SerialError::Cause::InUse) << e.what();
+        EXPECT_EQ(e.port().port, kPort);
+        EXPECT_EQ(e.port().device.toStdString(), m_pty.slavePath());
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Com2"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QString::fromStdString(m_pty.slavePath()))) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("in use"))) << e.what();
+    }
+    EXPECT_FALSE(second->isOpen());
+    first->close();
+    second->open(kPort, kMeterLine);  // free again once the first closed
+    EXPECT_TRUE(second->isOpen());
+}
+
+TEST_F(SerialPortOverPty, AMissingDeviceIsNamedWithItsLink) {
+    fs::create_symlink("/dev/ttyUSB-unplugged", m_portsDir / "com3");
+    auto port = makePort();
+    try {
+        port->open(3, kMeterLine);
+        FAIL() << "opened a missing device";
+    } catch (const SerialError& e) {
+        EXPECT_EQ(e.cause(), SerialError::Cause::NoSuchDevice) << e.what();
+        for (const QString& part : {QStringLiteral("Com3"), QStringLiteral("/dev/ttyUSB-unplugged"),
+                                    QStringLiteral("no such device"),
+                                    QString::fromStdString((m_portsDir / "com3").string())}) {
+            EXPECT_TRUE(e.message().contains(part))
+                << "missing \"" << part.toStdString() << "\" in: " << e.what();
+        }
+        EXPECT_EQ(e.message(SerialError::Naming::DeviceOnly),
+                  QStringLiteral("/dev/ttyUSB-unplugged: no such device"));
+    }
+    EXPECT_FALSE(port->isOpen());
+}
+
+TEST_F(SerialPortOverPty, ADeviceWithoutPermissionSaysSo) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root opens a device whatever its mode";
+    ASSERT_EQ(::chmod(m_pty.slavePath().c_str(), 0), 0);
+    auto port = makePort();
+    try {
+        port->open(kPort, kMeterLine);
+        FAIL() << "opened a device without permission";
+    } catch (const SerialError& e) {
+        EXPECT_EQ(e.cause(), SerialError::Cause::PermissionDenied) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("dialout"))) << e.what();
+    }
+}
+
+double processCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+TEST_F(SerialPortOverPty, TheOtherSideClosingIsReportedOnceAndClosesThePort) {
+    auto port = makePort();
+    QSignalSpy losses(port.get(), &SerialPort::deviceLost);
+    port->open(kPort, kMeterLine);
+    m_pty.closeMaster();
+    ASSERT_TRUE(waitUntil([&] { return losses.count() >= 1; }));
+    EXPECT_FALSE(port->isOpen());
+    const auto error = losses.at(0).at(0).value<SerialError>();
+    EXPECT_EQ(error.cause(), SerialError::Cause::DeviceLost);
+    EXPECT_TRUE(error.message().contains(QStringLiteral("Com2"))) << error.what();
+    EXPECT_TRUE(error.message().contains(QString::fromStdString(m_pty.slavePath())));
+
+    // Nothing keeps firing: no second signal, and the event loop idles rather than spins.
+    const double cpuBefore = processCpuSeconds();
+    spin(400ms);
+    EXPECT_EQ(losses.count(), 1);
+    EXPECT_LT(processCpuSeconds() - cpuBefore, 0.2) << "the event loop spins after the hang-up";
+
+    try {
+        port->write("\x10\x02");
+        FAIL() << "wrote to a lost device";
+    } catch (const SerialError& e) {
+        EXPECT_EQ(e.cause(), SerialError::Cause::DeviceLost) << e.what();
+    }
+    EXPECT_EQ(port->waiting(), 0);
+    EXPECT_TRUE(port->take(14).isEmpty());
+}
+
+TEST_F(SerialPortOverPty, TheOtherSideClosingDuringAWaitEndsTheWait) {
+    auto port = makePort();
+    QSignalSpy losses(port.get(), &SerialPort::deviceLost);
+    port->open(kPort, kMeterLine);
+    std::thread meter([&] {
+        std::this_thread::sleep_for(50ms);
+        m_pty.closeMaster();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(port->waitForBytes(8, 3s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "the wait outlived the device";
+    meter.join();
+    EXPECT_FALSE(port->isOpen());
+    ASSERT_TRUE(waitUntil([&] { return losses.count() == 1; }));
+}
+
+TEST(SerialErrorText, EachCauseNamesPortDeviceAndRemedy) {
+    const PortIdentity linked{1, QStringLiteral("/dev/ttyUSB0"),
+                              QStringLiteral("/home/u/.config/lodrix/ports/com1"), true};
+    const PortIdentity fallback{4, QStringLiteral("/dev/ttyS3"),
+                                QStringLiteral("/home/u/.config/lodrix/ports/com4"), false};
+    struct Row {
+        SerialError::Cause cause;
+        const PortIdentity* port;
+        std::vector<const char*> parts;
+    };
+    const Row rows[] = {
+        {SerialError::Cause::PermissionDenied,
+         &linked,
+         {"Com1", "/dev/ttyUSB0", "permission denied", "dialout"}},
+        {SerialError::Cause::InUse, &linked, {"Com1", "/dev/ttyUSB0", "in use"}},
+        {SerialError::Cause::NoSuchDevice,
+         &linked,
+         {"Com1", "/dev/ttyUSB0", "no such device", "/home/u/.config/lodrix/ports/com1"}},
+        {SerialError::Cause::NoSuchDevice,
+         &fallback,
+         {"Com4", "/dev/ttyS3", "no such device",
+          "ln -s /dev/ttyUSB0 /home/u/.config/lodrix/ports/com4"}},
+        {SerialError::Cause::NotResponding, &fallback, {"Com4", "/dev/ttyS3", "does not respond"}},
+        {SerialError::Cause::DeviceLost, &linked, {"Com1", "/dev/ttyUSB0", "went away"}},
+    };
+    for (const Row& row : rows) {
+        const SerialError e(row.cause, *row.port);
+        SCOPED_TRACE(e.what());
+        EXPECT_EQ(e.cause(), row.cause);
+        for (const char* part : row.parts) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(part))) << "missing " << part;
+        }
+        const QString deviceOnly = e.message(SerialError::Naming::DeviceOnly);
+        EXPECT_TRUE(deviceOnly.startsWith(row.port->device + QStringLiteral(": "))) << deviceOnly.toStdString();
+        EXPECT_FALSE(deviceOnly.contains(QStringLiteral("Com"))) << deviceOnly.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace serial

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+namespace testing_support {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// `count` bytes counting up from `first`: easy to recognise in a failure message.
+inline Bytes run(std::uint8_t first, std::size_t count) {
+    Bytes v(count);
+    for (std::size_t i = 0; i < count; ++i) v[i] = static_cast<std::uint8_t>(first + i);
+    return v;
+}
+
+inline Bytes concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+inline QByteArray qbytes(const Bytes& v) {
+    return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size()));
+}
+
+inline Bytes bytesOf(const QByteArray& q) {
+    return Bytes(q.begin(), q.end());
+}
+
+}  // namespace testing_support
