@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <random>
 #include <regex>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <set>
 
 #include "frame_builder.h"
@@ -298,6 +300,44 @@ TEST(TypedReading, TheMeaningTableMatchesTheDecoderTables) {
     }
     EXPECT_FALSE(labelMeaning(F::Vx10, "dBm"));
     EXPECT_FALSE(labelMeaning(F::Vx90, "XDB"));
+}
+
+// The docs' one table of labels says what the code does.
+TEST(TypedReading, TheDocsTableMatchesTheMeanings) {
+    std::ifstream doc(READINGS_DOC);
+    ASSERT_TRUE(doc) << READINGS_DOC;
+    std::map<std::string, std::vector<std::string>> rows;  // label: the cells after it
+    for (std::string text; std::getline(doc, text);) {
+        if (!text.starts_with("| `")) continue;
+        std::vector<std::string> cells;
+        std::stringstream in(text.substr(1));
+        for (std::string cell; std::getline(in, cell, '|');) {
+            const auto first = cell.find_first_not_of(' '), last = cell.find_last_not_of(' ');
+            cells.push_back(first == std::string::npos ? "" : cell.substr(first, last - first + 1));
+        }
+        if (cells.size() != 7) continue;
+        rows[cells[0].substr(1, cells[0].size() - 2)] = cells;
+    }
+    const std::map<int, std::string> scales = {{0, "1"}, {-3, "10\u207B\u00B3"}, {-6, "10\u207B\u2076"}};
+    for (const F family : {F::Vx90, F::Vx10}) {
+        const std::size_t column = family == F::Vx90 ? 1 : 2;
+        std::set<std::string> documented, meant;
+        for (const auto& [label, cells] : rows) {
+            if (cells[column] == "\u2713") documented.insert(label);
+        }
+        for (const LabelMeaning& m : labelMeanings(family)) {
+            const std::string label(m.label);
+            meant.insert(label);
+            if (!rows.count(label)) continue;
+            const auto& cells = rows.at(label);
+            EXPECT_EQ(cells[3], quantityName(m.quantity)) << label;
+            EXPECT_EQ(cells[4], m.coupling ? std::string(couplingName(*m.coupling)) : "") << label;
+            EXPECT_EQ(cells[5], m.unit) << label;
+            EXPECT_EQ(cells[6], m.quantity == Q::Capacitance ? "see below" : scales.at(m.scaleExponent))
+                << label;
+        }
+        EXPECT_EQ(documented, meant);
+    }
 }
 
 // The line's number times the label's scale, by another road: strtod on the text as written.
