@@ -64,6 +64,15 @@ fs::path followLinks(const fs::path& file) {
     return ec ? path : resolved;
 }
 
+// A registry to write; the per-user one is empty for a program with raised privileges.
+const fs::path& requireRegistry(const fs::path& file) {
+    if (file.empty()) {
+        throw ComponentError(kFailed, "no registry file: a program with raised privileges does "
+                                      "not use the per-user registry");
+    }
+    return file;
+}
+
 // Blocks the signals that end a program from a terminal or a service manager for as long as
 // the object lives, so that a temporary file is always renamed or removed; a signal that
 // arrives meanwhile is delivered when the object goes.
@@ -222,11 +231,7 @@ ComponentRegistry::Records ComponentRegistry::read(const fs::path& file) {
 }
 
 void ComponentRegistry::write(const fs::path& registry, const Records& records) {
-    if (registry.empty()) {
-        throw ComponentError(kFailed, "no registry file: a program with raised privileges does "
-                                      "not use the per-user registry");
-    }
-    const fs::path file = followLinks(registry);
+    const fs::path file = followLinks(requireRegistry(registry));
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
     if (ec) {
@@ -283,7 +288,7 @@ void ComponentRegistry::add(const fs::path& file, const std::vector<std::string>
     if (!fs::path(library).is_absolute() || !validField(library)) {
         throw ComponentError(kFailed, "only absolute library paths are recorded: " + library);
     }
-    const fs::path target = followLinks(file);
+    const fs::path target = followLinks(requireRegistry(file));
     RegistryLock lock(target);
     Records records = read(target);
     for (const auto& name : names) {
@@ -295,7 +300,7 @@ void ComponentRegistry::add(const fs::path& file, const std::vector<std::string>
 
 void ComponentRegistry::remove(const fs::path& file, const std::vector<std::string>& names,
                                const std::string& library) {
-    const fs::path target = followLinks(file);
+    const fs::path target = followLinks(requireRegistry(file));
     RegistryLock lock(target);
     Records records = read(target);
     bool changed = false;

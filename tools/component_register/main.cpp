@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "cli_style.h"
 #include "component_abi.h"
@@ -30,17 +31,13 @@ std::string boundedText(const char* text, std::size_t limit = 200) {
 }
 
 // The command line in CLI11's words, said as the tools say it.
-std::string describe(const CLI::ParseError& e) {
-    if (const auto* extras = dynamic_cast<const CLI::ExtrasError*>(&e)) {
-        (void)extras;
-        const std::string what = e.what();
-        // "The following argument was not expected: --bogus"
-        const auto colon = what.rfind(": ");
-        const std::string first = colon == std::string::npos ? what : what.substr(colon + 2);
-        if (!first.empty() && first[0] == '-') {
-            return "unknown option " + first.substr(0, first.find(' '));
+std::string describe(const CLI::App& app, const CLI::ParseError& e) {
+    if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
+        const std::vector<std::string> rest = app.remaining();
+        if (!rest.empty() && rest.front().size() > 1 && rest.front()[0] == '-') {
+            return "unknown option " + rest.front();
         }
-        return "only one LIBRARY, not also " + first;
+        if (!rest.empty()) return "only one LIBRARY, not also " + rest.front();
     }
     return e.what();
 }
@@ -65,7 +62,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        return tools::reportBadCommandLine(kProgram, describe(e));
+        return tools::reportBadCommandLine(kProgram, describe(app, e));
     }
 
     const std::filesystem::path path = component::ComponentRegistry::recordedLibraryPath(library);

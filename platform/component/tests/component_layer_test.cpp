@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 
@@ -417,6 +420,32 @@ TEST(ComponentRegistryFile, FailedWriteLeavesNoTemporaryFile) {
     }
 }
 
+// A writer ended by SIGTERM at any moment leaves the registry whole and no temporary file.
+TEST(ComponentRegistryFile, TerminatedWriterLeavesNoTemporaryFile) {
+    TempDir dir;
+    const fs::path file = fs::path(dir.path()) / "components.list";
+    ComponentRegistry::Records many;
+    for (int i = 0; i < 2000; ++i) many["Class" + std::to_string(i) + ".X"] = "/x/lib.so";
+    for (int round = 0; round < 5; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) ComponentRegistry::write(file, many);
+        }
+        while (!fs::exists(file)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + 7 * round));
+        ::kill(child, SIGTERM);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "round " << round;
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            EXPECT_EQ(entry.path().string().find(".tmp."), std::string::npos)
+                << "round " << round << ": " << entry.path();
+        }
+        EXPECT_EQ(ComponentRegistry::read(file), many) << "round " << round;
+    }
+}
+
 // "lib/../libtervin2.so.1" where lib is a linked folder names the file beside the link's
 // target, as the kernel resolves it; the file name itself stays a link when it is one.
 TEST_F(ComponentLayer, LibraryPathsAreResolvedNotNormalisedLexically) {
@@ -501,7 +530,13 @@ TEST_F(ComponentLayer, RaisedPrivilegesIgnoreThePerUserRegistry) {
             const bool ignored = ComponentRegistry::userRegistryPath().empty() &&
                                  !ComponentRegistry::lookup("UserOnly.Class") &&
                                  ComponentRegistry::read(ComponentRegistry::userRegistryPath()).empty();
-            std::_Exit(changed && ignored ? 0 : 1);
+            bool refusedToWrite = false;
+            try {
+                ComponentRegistry::add(ComponentRegistry::userRegistryPath(), {"X.Y"}, "/x/lib.so");
+            } catch (const ComponentError& e) {
+                refusedToWrite = std::string(e.what()).find("raised privileges") != std::string::npos;
+            }
+            std::_Exit(changed && ignored && refusedToWrite ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
