@@ -13,13 +13,16 @@
 namespace component {
 namespace {
 
-std::string kindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a directory";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "not a regular file";
+// Why a file that is not a regular one is refused: what it is instead.
+std::string notRegularReason(mode_t mode) {
+    const char* kind = S_ISDIR(mode)    ? "a directory"
+                       : S_ISFIFO(mode) ? "a FIFO"
+                       : S_ISCHR(mode)  ? "a character device"
+                       : S_ISBLK(mode)  ? "a block device"
+                       : S_ISSOCK(mode) ? "a socket"
+                                        : nullptr;
+    return kind ? std::string("it is ") + kind + ", not a regular file"
+                : std::string("it is not a regular file");
 }
 
 }  // namespace
@@ -57,11 +60,7 @@ FileDescriptor openTrustedFile(const std::filesystem::path& file, std::string_vi
         throw ComponentError(kFailed, "cannot read " + std::string(what) + " " + file.string() +
                                           ": " + std::strerror(errno));
     }
-    if (!S_ISREG(st.st_mode)) {
-        const std::string kind = kindOf(st.st_mode);
-        throw refuse(kind == "not a regular file" ? "it is not a regular file"
-                                                  : "it is " + kind + ", not a regular file");
-    }
+    if (!S_ISREG(st.st_mode)) throw refuse(notRegularReason(st.st_mode));
     std::string buffer;
     if (const auto reason = untrustedReason(st, buffer); !reason.empty()) {
         throw refuse(std::string(reason));
