@@ -33,13 +33,23 @@ asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Each fuzz target with the longest input it meets in use, with room: a reply frame (22
+# bytes), a hex or journal line, a registry file of a few records.
+FUZZ_TARGETS = fuzz_convert:64 fuzz_hex_line:256 fuzz_journal:256 fuzz_registry:4096
+
 fuzz: deps
 	@test -f $(FUZZ_BUILD)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja \
 	    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLODRIX_WITH_QT=OFF -DLODRIX_FUZZ=ON \
 	    -DLODRIX_WERROR=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_convert
-	mkdir -p $(FUZZ_BUILD)/corpus
-	$(FUZZ_BUILD)/bin/fuzz_convert -max_total_time=$(FUZZ_SECONDS) -max_len=64 $(FUZZ_BUILD)/corpus fuzz/seeds
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	@set -e; for t in $(FUZZ_TARGETS); do \
+	    name=$${t%%:*}; len=$${t##*:}; \
+	    mkdir -p $(FUZZ_BUILD)/corpus/$$name; \
+	    echo "== $$name: $(FUZZ_SECONDS) s, inputs up to $$len bytes"; \
+	    $(FUZZ_BUILD)/bin/$$name -max_total_time=$(FUZZ_SECONDS) -max_len=$$len \
+	        -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/$$name- \
+	        $(FUZZ_BUILD)/corpus/$$name fuzz/seeds/$$name; \
+	done
 
 bench: build
 	$(BUILD)/bin/bench_decode

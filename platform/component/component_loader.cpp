@@ -8,6 +8,7 @@
 
 #include "component_error.h"
 #include "component_registry.h"
+#include "trusted_file.h"
 
 namespace component {
 namespace {
@@ -51,6 +52,14 @@ const ComponentLoader::Library& ComponentLoader::load(const std::string& path,
         throw ComponentError(kClassNotAvailable, "class " + quoted(name) + " is registered to " +
                                                      path + ", which does not exist");
     }
+    // Checked before the dynamic loader sees it: a FIFO would block it for good, and a file
+    // that someone else could have replaced must not run in this process.
+    try {
+        openTrustedFile(path, "the library");
+    } catch (const ComponentError& e) {
+        throw ComponentError(kClassNotAvailable,
+                             "cannot load class " + quoted(name) + ": " + e.what());
+    }
     Library lib;
     lib.handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!lib.handle) {
@@ -86,6 +95,7 @@ ComponentObject ComponentLoader::create(std::string_view name) {
     const std::string& recordedName = lastName(name);
     int status = lib.getClassObject(recordedName.c_str(), &factory, message.data(), message.size());
     if (status != kOk || !factory) {
+        message.back() = '\0';  // the library may have filled the buffer without one
         throw ComponentError(kClassNotAvailable,
                              "cannot create " + quoted(name) + ": " + message.data());
     }

@@ -1,6 +1,7 @@
 #include "component_registry.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,11 +9,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 #include "component_error.h"
+#include "trusted_file.h"
 
 namespace component {
 namespace fs = std::filesystem;
@@ -20,6 +20,8 @@ namespace {
 
 constexpr const char* kRegistryFolder = "tervin";
 constexpr const char* kRegistryFile = "components.list";
+// A registry holds a handful of records; anything far larger is not one.
+constexpr std::size_t kLargestRegistry = 1 << 20;
 
 std::string systemError(const std::string& what, const fs::path& file) {
     return what + " " + file.string() + ": " + std::strerror(errno);
@@ -45,6 +47,81 @@ public:
     RegistryLock& operator=(const RegistryLock&) = delete;
 
 private:
+    int m_fd = -1;
+};
+
+// The file a registry path finally names: symbolic links are followed (also one whose target
+// does not exist yet), so that writing replaces the target and the link stays a link.
+fs::path followLinks(const fs::path& file) {
+    fs::path path = fs::absolute(file);
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(path, ec); ++hops) {
+        const fs::path target = fs::read_symlink(path, ec);
+        if (ec) break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    const fs::path resolved = fs::weakly_canonical(path, ec);
+    return ec ? path : resolved;
+}
+
+// A registry to write; the per-user one is empty for a program with raised privileges.
+const fs::path& requireRegistry(const fs::path& file) {
+    if (file.empty()) {
+        throw ComponentError(kFailed, "no registry file: a program with raised privileges does "
+                                      "not use the per-user registry");
+    }
+    return file;
+}
+
+// Blocks the signals that end a program from a terminal or a service manager for as long as
+// the object lives, so that a temporary file is always renamed or removed; a signal that
+// arrives meanwhile is delivered when the object goes.
+class DeferredSignals {
+public:
+    DeferredSignals() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&set, sig);
+        ::pthread_sigmask(SIG_BLOCK, &set, &m_saved);
+    }
+    ~DeferredSignals() { ::pthread_sigmask(SIG_SETMASK, &m_saved, nullptr); }
+    DeferredSignals(const DeferredSignals&) = delete;
+    DeferredSignals& operator=(const DeferredSignals&) = delete;
+
+private:
+    sigset_t m_saved;
+};
+
+// A uniquely named temporary file beside the registry ("<name>.tmp.XXXXXX"), removed unless
+// it was renamed into place. Unique names keep stale ones of an earlier, killed run out of
+// the way.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const fs::path& beside) : m_path(beside.string() + ".tmp.XXXXXX") {
+        m_fd = ::mkostemp(m_path.data(), O_CLOEXEC);
+        if (m_fd < 0) m_path.clear();
+    }
+    ~TemporaryFile() {
+        if (m_fd >= 0) ::close(m_fd);
+        if (!m_path.empty()) ::unlink(m_path.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    int fd() const { return m_fd; }
+    bool close() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+    bool renameTo(const fs::path& file) {
+        if (::rename(m_path.c_str(), file.c_str()) != 0) return false;
+        m_path.clear();
+        return true;
+    }
+
+private:
+    std::string m_path;
     int m_fd = -1;
 };
 
@@ -82,6 +159,8 @@ struct CachedFile {
 }  // namespace
 
 fs::path ComponentRegistry::userRegistryPath() {
+    // A set-user-ID program must not run what the invoking user's environment points at.
+    if (runsWithRaisedPrivileges()) return {};
     fs::path base;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
         base = xdg;
@@ -104,47 +183,104 @@ fs::path ComponentRegistry::systemRegistryPath() {
     return path;
 }
 
-ComponentRegistry::Records ComponentRegistry::read(const fs::path& file) {
+ComponentRegistry::Records ComponentRegistry::parse(std::string_view text) {
     Records records;
-    struct stat st{};
-    if (::stat(file.c_str(), &st) != 0 && errno == ENOENT) return records;
-    std::ifstream in(file);
-    if (!in) throw ComponentError(kFailed, systemError("cannot read the registry", file));
-    std::string line;
-    while (std::getline(in, line)) {
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // CR LF line ends
         if (line.empty() || line[0] == '#') continue;
         const auto tab = line.find('\t');
-        if (tab == std::string::npos) continue;
-        records[line.substr(0, tab)] = line.substr(tab + 1);
+        if (tab == std::string_view::npos || tab == 0 || tab + 1 == line.size()) continue;
+        records[std::string(line.substr(0, tab))] = std::string(line.substr(tab + 1));
     }
     return records;
 }
 
-void ComponentRegistry::write(const fs::path& file, const Records& records) {
+std::string ComponentRegistry::format(const Records& records) {
+    std::string text = "# class name<TAB>absolute path of the library that serves it\n";
+    for (const auto& [name, path] : records) {
+        text += name;
+        text += '\t';
+        text += path;
+        text += '\n';
+    }
+    return text;
+}
+
+ComponentRegistry::Records ComponentRegistry::read(const fs::path& file) {
+    if (file.empty()) return {};
+    const FileDescriptor fd = openTrustedFile(file, "the registry", true);
+    if (!fd) return {};
+    std::string text;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw ComponentError(kFailed, systemError("cannot read the registry", file));
+        if (n == 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > kLargestRegistry) {
+            throw ComponentError(kFailed, "cannot read the registry " + file.string() +
+                                              ": it is larger than " +
+                                              std::to_string(kLargestRegistry) + " bytes");
+        }
+    }
+    return parse(text);
+}
+
+void ComponentRegistry::write(const fs::path& registry, const Records& records) {
+    const fs::path file = followLinks(requireRegistry(registry));
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
     if (ec) {
-        throw ComponentError(kFailed, "cannot write the registry " + file.string() + ": " +
+        throw ComponentError(kFailed, "cannot write the registry " + registry.string() + ": " +
                                           ec.message());
     }
-    std::ostringstream text;
-    text << "# class name<TAB>absolute path of the library that serves it\n";
-    for (const auto& [name, path] : records) text << name << '\t' << path << '\n';
-    const std::string data = text.str();
-
-    const fs::path temp = file.string() + ".tmp." + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw ComponentError(kFailed, systemError("cannot write the registry", file));
-    const bool written = ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size()) &&
-                         ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    ::close(fd);
-    if (!written || ::rename(temp.c_str(), file.c_str()) != 0) {
-        errno = written ? errno : savedErrno;
-        const std::string message = systemError("cannot write the registry", file);
-        ::unlink(temp.c_str());
-        throw ComponentError(kFailed, message);
+    const std::string data = format(records);
+    // The file keeps its mode (a registry kept private stays private); a new one gets 644.
+    struct stat st {};
+    mode_t mode = 0644;
+    if (::stat(file.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            throw ComponentError(kFailed, "cannot write the registry " + registry.string() +
+                                              ": it is a directory, not a regular file");
+        }
+        mode = st.st_mode & 07777;
     }
+
+    const DeferredSignals deferred;
+    TemporaryFile temp(file);
+    if (temp.fd() < 0) throw ComponentError(kFailed, systemError("cannot write the registry", registry));
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(temp.fd(), data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw ComponentError(kFailed, systemError("cannot write the registry", registry));
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fchmod(temp.fd(), mode) != 0 || ::fsync(temp.fd()) != 0 || !temp.close() ||
+        !temp.renameTo(file)) {
+        throw ComponentError(kFailed, systemError("cannot write the registry", registry));
+    }
+}
+
+fs::path ComponentRegistry::recordedLibraryPath(const fs::path& library) {
+    // The folders are resolved as the kernel resolves them: "lib/../x.so" through a linked
+    // folder "lib" names x.so beside the link's target, which lexical normalisation gets
+    // wrong. The file name itself is kept even when it is a link, so that a record made
+    // through the versioned link (libtervin2.so.1) follows it to whatever file an update of
+    // the package puts behind it.
+    const fs::path absolute = fs::absolute(library);
+    const fs::path name = absolute.filename();
+    std::error_code ec;
+    if (name.empty() || name == "." || name == "..") {
+        const fs::path folder = fs::canonical(absolute, ec);  // names a folder, not a library
+        return ec ? absolute.lexically_normal() : folder;
+    }
+    const fs::path folder = fs::canonical(absolute.parent_path(), ec);
+    return ec ? absolute.lexically_normal() : folder / name;
 }
 
 void ComponentRegistry::add(const fs::path& file, const std::vector<std::string>& names,
@@ -152,19 +288,21 @@ void ComponentRegistry::add(const fs::path& file, const std::vector<std::string>
     if (!fs::path(library).is_absolute() || !validField(library)) {
         throw ComponentError(kFailed, "only absolute library paths are recorded: " + library);
     }
-    RegistryLock lock(file);
-    Records records = read(file);
+    const fs::path target = followLinks(requireRegistry(file));
+    RegistryLock lock(target);
+    Records records = read(target);
     for (const auto& name : names) {
         if (!validField(name)) throw ComponentError(kFailed, "invalid class name: " + name);
         records[name] = library;
     }
-    write(file, records);
+    write(target, records);
 }
 
 void ComponentRegistry::remove(const fs::path& file, const std::vector<std::string>& names,
                                const std::string& library) {
-    RegistryLock lock(file);
-    Records records = read(file);
+    const fs::path target = followLinks(requireRegistry(file));
+    RegistryLock lock(target);
+    Records records = read(target);
     bool changed = false;
     for (const auto& name : names) {
         const auto it = records.find(name);
@@ -173,7 +311,7 @@ void ComponentRegistry::remove(const fs::path& file, const std::vector<std::stri
             changed = true;
         }
     }
-    if (changed) write(file, records);
+    if (changed) write(target, records);
 }
 
 std::optional<std::string> ComponentRegistry::lookup(std::string_view name) {

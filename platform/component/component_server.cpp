@@ -63,9 +63,9 @@ std::string libraryPath(const void* anchor) {
     if (::dladdr(anchor, &info) == 0 || !info.dli_fname) {
         throw ComponentError(kFailed, "cannot find the library's own file");
     }
-    // Absolute, but through the link it was loaded by (libtervin2.so.1), so that a record
-    // survives an update that replaces the file behind the link.
-    return std::filesystem::absolute(info.dli_fname).lexically_normal().string();
+    // Through the link it was loaded by (libtervin2.so.1), so that a record survives an
+    // update that replaces the file behind the link.
+    return ComponentRegistry::recordedLibraryPath(info.dli_fname).string();
 }
 
 std::filesystem::path registryFile(const char* registry) {

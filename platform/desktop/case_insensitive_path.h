@@ -9,9 +9,11 @@ namespace desktop {
 // file names were meant to be read: discs are often mounted with lower-case names.
 class CaseInsensitivePath {
 public:
-    // Each name is taken as it exists in its directory: the exact spelling when present,
-    // else the first case-insensitive match in name order. From the first name without a
-    // match on, the rest is appended as given (the result then names no existing file).
+    // Each name is taken as it exists in its directory, trying its spellings in turn (the
+    // exact one first, then the other case-insensitive matches in name order) and going back
+    // when a spelling leads nowhere: a disc with both ENG/ and eng/ finds the file in either.
+    // When no path leads to an existing file, the first spelling of each name is followed
+    // as far as one exists and the rest is appended as given (naming no existing file).
     static QString resolve(const QString& root, const QString& backslashPath);
 };
 

@@ -6,13 +6,28 @@
 #include <QStandardPaths>
 
 namespace desktop {
+namespace {
+
+// `name` on the absolute entries of PATH only. An empty or relative entry ("", ".", "bin")
+// means the current directory or one below it, which for a launcher started from a disc is
+// the disc itself: an "xdg-open" placed there must not run.
+QString findOnAbsolutePath(const QString& name) {
+    QStringList folders;
+    for (const QString& folder : qEnvironmentVariable("PATH").split(u':')) {
+        if (folder.startsWith(u'/')) folders.append(folder);
+    }
+    // With no folders, findExecutable would search all of PATH itself.
+    return folders.isEmpty() ? QString() : QStandardPaths::findExecutable(name, folders);
+}
+
+}  // namespace
 
 XdgOpener::XdgOpener(std::chrono::milliseconds bound, QString openerName)
     : m_bound(bound), m_openerName(std::move(openerName)) {}
 
 bool XdgOpener::open(const QString& path) {
     if (!QFileInfo::exists(path)) return false;
-    const QString opener = QStandardPaths::findExecutable(m_openerName);
+    const QString opener = findOnAbsolutePath(m_openerName);
     if (opener.isEmpty()) return false;
 
     // Deliberately not owned by anyone: the destructor of a running QProcess kills it, and

@@ -7,9 +7,9 @@
 
 namespace desktop {
 
-// Opens a file with the desktop's opener, `xdg-open` found on PATH, the path passed as its
-// one argument (no shell). Fails when the file is missing, the opener is missing or the
-// opener exits with an error. Some openers wait for the application they start, so one
+// Opens a file with the desktop's opener, `xdg-open` found on the absolute folders of PATH
+// (never an empty, "." or relative entry), the path passed as its one argument (no shell).
+// Fails when the file is missing, the opener is missing or the opener exits with an error. Some openers wait for the application they start, so one
 // still running after the bound counts as success and is left to run on.
 class XdgOpener final : public ShellOpener {
 public:

@@ -2,27 +2,44 @@
 // them, by calling the library's own DllRegisterServer / DllUnregisterServer.
 #include <dlfcn.h>
 
+#include <CLI/CLI.hpp>
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "cli_style.h"
 #include "component_abi.h"
+#include "component_error.h"
 #include "component_registry.h"
+#include "trusted_file.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: component-register [--system] [--unregister] LIBRARY\n"
-    "  Records the classes that LIBRARY serves in the per-user registry\n"
-    "  ($XDG_DATA_HOME/tervin/components.list), or with --system in the system-wide one\n"
-    "  (<prefix>/share/tervin/components.list). --unregister removes them again.\n";
+constexpr const char* kProgram = "component-register";
 
 int fail(const std::string& message) {
-    std::cerr << "component-register: " << message << "\n";
+    std::cerr << kProgram << ": " << message << "\n";
     return 1;
+}
+
+// A text the library hands out, read no further than `limit` bytes whether or not it ends.
+std::string boundedText(const char* text, std::size_t limit = 200) {
+    return text ? std::string(text, ::strnlen(text, limit)) : std::string();
+}
+
+// The command line in CLI11's words, said as the tools say it.
+std::string describe(const CLI::App& app, const CLI::ParseError& e) {
+    if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
+        const std::vector<std::string> rest = app.remaining();
+        if (!rest.empty() && rest.front().size() > 1 && rest.front()[0] == '-') {
+            return "unknown option " + rest.front();
+        }
+        if (!rest.empty()) return "only one LIBRARY, not also " + rest.front();
+    }
+    return e.what();
 }
 
 }  // namespace
@@ -30,35 +47,32 @@ int fail(const std::string& message) {
 int main(int argc, char** argv) {
     bool system = false, unregister = false;
     std::string library;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--system") {
-            system = true;
-        } else if (arg == "--unregister") {
-            unregister = true;
-        } else if (arg == "-h" || arg == "--help") {
-            std::cout << kUsage;
-            return 0;
-        } else if (!arg.empty() && arg[0] == '-') {
-            std::cerr << "component-register: unknown option " << arg << "\n" << kUsage;
-            return 2;
-        } else if (library.empty()) {
-            library = arg;
-        } else {
-            std::cerr << kUsage;
-            return 2;
-        }
-    }
-    if (library.empty()) {
-        std::cerr << kUsage;
-        return 2;
+    CLI::App app("Records the classes that LIBRARY serves in the per-user registry\n"
+                 "($XDG_DATA_HOME/tervin/components.list), or with --system in the system-wide\n"
+                 "one (<prefix>/share/tervin/components.list).",
+                 kProgram);
+    app.set_version_flag("--version", std::string(kProgram) + " " + LODRIX_VERSION);
+    app.add_flag("--system", system, "use the system-wide registry");
+    app.add_flag("--unregister", unregister, "remove the library's classes instead");
+    app.add_option("LIBRARY", library, "the component library (lib*.so)")->required();
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        return tools::reportBadCommandLine(kProgram, describe(app, e));
     }
 
-    std::error_code ec;
-    if (!std::filesystem::exists(library, ec)) {
-        return fail(library + ": " + (ec ? ec.message() : "No such file or directory"));
+    const std::filesystem::path path = component::ComponentRegistry::recordedLibraryPath(library);
+    try {
+        // A FIFO would block the dynamic loader, and a file that someone else could have
+        // replaced must not run here (least of all as root).
+        component::openTrustedFile(path, "the library");
+    } catch (const component::ComponentError& e) {
+        return fail(e.what());
     }
-    const std::filesystem::path path = std::filesystem::absolute(library).lexically_normal();
 
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) return fail(std::string("cannot load ") + library + ": " + ::dlerror());
@@ -70,6 +84,7 @@ int main(int argc, char** argv) {
         system ? component::ComponentRegistry::systemRegistryPath().string() : std::string();
     std::array<char, 1024> message{};
     if (fn(registry.empty() ? nullptr : registry.c_str(), message.data(), message.size()) != 0) {
+        message.back() = '\0';  // the library may have filled the buffer without one
         return fail(std::string(entry) + " failed: " + message.data());
     }
 
@@ -77,7 +92,9 @@ int main(int argc, char** argv) {
         reinterpret_cast<component::VersionFn>(::dlsym(handle, "ComponentDescription"));
     auto version = reinterpret_cast<component::VersionFn>(::dlsym(handle, "ComponentVersion"));
     std::cout << (unregister ? "unregistered " : "registered ") << path.string();
-    if (description && version) std::cout << " (" << description() << ", " << version() << ")";
+    if (description && version) {
+        std::cout << " (" << boundedText(description()) << ", " << boundedText(version()) << ")";
+    }
     std::cout << "\n";
     return 0;
 }

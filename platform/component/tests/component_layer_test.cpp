@@ -1,8 +1,15 @@
 #include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 
@@ -18,8 +25,28 @@ using component::ComponentError;
 using component::ComponentLoader;
 using component::ComponentRegistry;
 using testing::HasSubstr;
+using testing::Not;
 using testing_support::runProcess;
 using testing_support::TempDir;
+
+namespace fs = std::filesystem;
+
+// The message of creating `name`; empty when it was created.
+std::string createError(std::string_view name) {
+    try {
+        ComponentLoader::instance().create(name);
+        return {};
+    } catch (const ComponentError& e) {
+        return e.what();
+    }
+}
+
+void writeText(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+fs::perms permsOf(const fs::path& file) { return fs::status(file).permissions(); }
 
 const std::vector<std::uint8_t> kDcFrame = {0x10, 0x02, 0x00, 0x0F, 0x06, 0x00, 0x00, 0x00,
                                             ' ',  '1',  '.',  '2',  '3',  '4',  '5',  '6',
@@ -209,8 +236,11 @@ TEST_F(ComponentLayer, RegisterToolErrors) {
     } cases[] = {
         {{"/nonexistent/libx.so"}, 1, "/nonexistent/libx.so: No such file or directory"},
         {{NOT_A_COMPONENT}, 1, "cannot load"},
-        {{}, 2, "usage: component-register"},
-        {{"--bogus", TERVIN2_LIBRARY}, 2, "unknown option --bogus"},
+        {{}, 2, "component-register: LIBRARY is required\n"
+                "(component-register --help shows the options)\n"},
+        {{"--bogus", TERVIN2_LIBRARY}, 2, "component-register: unknown option --bogus\n"},
+        {{"--system=maybe", TERVIN2_LIBRARY}, 2, "(component-register --help shows the options)"},
+        {{TERVIN2_LIBRARY, TERVIN1_LIBRARY}, 2, "only one LIBRARY"},
     };
     for (const auto& c : cases) {
         const auto r = registerTool(c.args);
@@ -222,6 +252,16 @@ TEST_F(ComponentLayer, RegisterToolErrors) {
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_THAT(r.err, HasSubstr("is not a component library (it has no DllRegisterServer)"));
     }
+}
+
+TEST_F(ComponentLayer, RegisterToolHelpAndVersion) {
+    const auto help = registerTool({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_THAT(help.out, HasSubstr("--unregister"));
+    EXPECT_THAT(help.out, HasSubstr("LIBRARY"));
+    const auto version = registerTool({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "component-register 1.0.0\n");
 }
 
 TEST_F(ComponentLayer, UnwritableRegistryFailsClearly) {
@@ -246,6 +286,259 @@ TEST(ComponentRegistryFile, WritesAtomicallyAndReadsBack) {
         EXPECT_EQ(entry.path().string().find(".tmp."), std::string::npos) << entry.path();
     }
     EXPECT_THROW(ComponentRegistry::add(file, {"G.H"}, "relative/libg.so"), ComponentError);
+}
+
+// A FIFO or a directory where a library or the registry should be: refused at once, never
+// handed to the dynamic loader (which would wait on a FIFO for a writer for good).
+TEST_F(ComponentLayer, NonRegularFilesAreRefusedWithoutWaiting) {
+    const fs::path fifo = m_data.path() + "/libfifo.so";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const fs::path folder = m_data.path() + "/libfolder.so";
+    fs::create_directories(folder);
+    ComponentRegistry::write(ComponentRegistry::userRegistryPath(),
+                             {{"Fifo.Class", fifo.string()}, {"Folder.Class", folder.string()}});
+
+    EXPECT_THAT(createError("Fifo.Class"),
+                HasSubstr("refusing the library " + fifo.string() + ": it is a FIFO, not a regular file"));
+    EXPECT_THAT(createError("Folder.Class"),
+                HasSubstr("refusing the library " + folder.string() +
+                          ": it is a directory, not a regular file"));
+    for (const fs::path& library : {fifo, folder}) {
+        const auto r = registerTool({library.string()});
+        EXPECT_EQ(r.exitCode, 1) << library;
+        EXPECT_THAT(r.err, HasSubstr("refusing the library " + library.string() + ": it is a"));
+    }
+
+    // A registry that is a FIFO or a directory is an error that says so, not "not registered".
+    const auto registry = ComponentRegistry::userRegistryPath();
+    for (const bool asFifo : {true, false}) {
+        fs::remove_all(registry);
+        if (asFifo) {
+            ASSERT_EQ(::mkfifo(registry.c_str(), 0644), 0);
+        } else {
+            fs::create_directories(registry);
+        }
+        const std::string kind = asFifo ? "a FIFO" : "a directory";
+        const std::string expected =
+            "refusing the registry " + registry.string() + ": it is " + kind + ", not a regular file";
+        EXPECT_THAT(createError("Tervin2.BmClass2"), HasSubstr(expected));
+        const auto r = registerTool({TERVIN2_LIBRARY});
+        EXPECT_EQ(r.exitCode, 1) << kind;
+        EXPECT_THAT(r.err, HasSubstr(expected));
+    }
+}
+
+// A library that fills the message buffer to the last byte without a terminator: the message
+// is cut inside the buffer (AddressSanitizer catches any read past it).
+TEST_F(ComponentLayer, LibraryMessagesAreCutToTheirBuffer) {
+    ComponentRegistry::write(ComponentRegistry::userRegistryPath(), {{"Fake.Class", FAKE_COMPONENT}});
+    const std::string error = createError("Fake.Class");
+    EXPECT_THAT(error, HasSubstr("cannot create \"Fake.Class\": " + std::string(511, 'x')));
+    EXPECT_THAT(error, Not(HasSubstr(std::string(512, 'x'))));
+
+    const auto reg = registerTool({FAKE_COMPONENT});
+    EXPECT_EQ(reg.exitCode, 1);
+    EXPECT_THAT(reg.err, HasSubstr("DllRegisterServer failed: " + std::string(1023, 'x') + "\n"));
+    EXPECT_THAT(reg.err, Not(HasSubstr(std::string(1024, 'x'))));
+
+    // The description is shown shortened.
+    const auto unreg = registerTool({"--unregister", FAKE_COMPONENT});
+    EXPECT_EQ(unreg.exitCode, 0) << unreg.err;
+    EXPECT_THAT(unreg.out, HasSubstr(" (" + std::string(200, 'd') + ", 1.00)\n"));
+}
+
+// The registry file as its owner set it up: a link stays a link, mode 600 stays 600, stale
+// temporary files of a killed run are left alone and do not get in the way, CR LF line ends
+// read as LF ones.
+TEST_F(ComponentLayer, RegistryFileKeepsItsLinkAndModeAndReadsCrLf) {
+    const fs::path registry = ComponentRegistry::userRegistryPath();
+    const fs::path target = fs::path(m_data.path()) / "private" / "my.list";
+    writeText(target, "# mine\n");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directories(registry.parent_path());
+    fs::create_symlink("../private/my.list", registry);
+    const fs::path stale = target.string() + ".tmp.12345";
+    writeText(stale, "left by a killed run");
+    writeText(registry.string() + ".tmp.999999", "left by a killed run");
+
+    const auto r = registerTool({TERVIN2_LIBRARY});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(registry));
+    EXPECT_EQ(fs::read_symlink(registry), "../private/my.list");
+    EXPECT_EQ(permsOf(target), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ComponentRegistry::read(target).count("Tervin2.BmClass2"), 1u);
+    EXPECT_EQ(ComponentRegistry::read(registry).count("Tervin2.BmClass2"), 1u);
+    ASSERT_EQ(registerTool({TERVIN1_LIBRARY}).exitCode, 0);  // and again, through the link
+    EXPECT_TRUE(fs::is_symlink(registry));
+    EXPECT_EQ(ComponentRegistry::read(target).size(), 2u);
+    EXPECT_TRUE(fs::exists(stale));  // not ours to remove: another writer's, for all we know
+    for (const fs::path& dir : {target.parent_path(), registry.parent_path()}) {
+        std::size_t temps = 0;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            temps += entry.path().string().find(".tmp.") != std::string::npos;
+        }
+        EXPECT_EQ(temps, 1u) << dir << ": only the stale file";
+    }
+
+    // A registry edited on another system, with CR LF line ends.
+    fs::remove(registry);
+    writeText(registry, "# class name<TAB>library\r\nTervin2.BmClass2\t" +
+                            std::string(TERVIN2_LIBRARY) + "\r\n");
+    EXPECT_EQ(ComponentRegistry::read(registry).at("Tervin2.BmClass2"), TERVIN2_LIBRARY);
+    EXPECT_EQ(convert(ComponentLoader::instance().create("Tervin2.BmClass2"), kDcFrame),
+              "DCV, 1.23456E+0\r\n");
+}
+
+// A write that fails half-way (the file size limit) leaves no temporary file behind.
+TEST(ComponentRegistryFile, FailedWriteLeavesNoTemporaryFile) {
+    TempDir dir;
+    const fs::path file = fs::path(dir.path()) / "components.list";
+    ComponentRegistry::write(file, {{"A.B", "/x/liba.so"}});
+    ComponentRegistry::Records many;
+    for (int i = 0; i < 1000; ++i) many["Class" + std::to_string(i) + ".X"] = "/x/lib.so";
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error;
+    try {
+        ComponentRegistry::write(file, many);
+    } catch (const ComponentError& e) {
+        error = e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedHandler);
+
+    EXPECT_THAT(error, HasSubstr("cannot write the registry " + file.string()));
+    const ComponentRegistry::Records before = {{"A.B", "/x/liba.so"}};
+    EXPECT_EQ(ComponentRegistry::read(file), before);
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        EXPECT_EQ(entry.path().filename(), "components.list");
+    }
+}
+
+// A writer ended by SIGTERM at any moment leaves the registry whole and no temporary file.
+TEST(ComponentRegistryFile, TerminatedWriterLeavesNoTemporaryFile) {
+    TempDir dir;
+    const fs::path file = fs::path(dir.path()) / "components.list";
+    ComponentRegistry::Records many;
+    for (int i = 0; i < 2000; ++i) many["Class" + std::to_string(i) + ".X"] = "/x/lib.so";
+    for (int round = 0; round < 5; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) ComponentRegistry::write(file, many);
+        }
+        while (!fs::exists(file)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + 7 * round));
+        ::kill(child, SIGTERM);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "round " << round;
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            EXPECT_EQ(entry.path().string().find(".tmp."), std::string::npos)
+                << "round " << round << ": " << entry.path();
+        }
+        EXPECT_EQ(ComponentRegistry::read(file), many) << "round " << round;
+    }
+}
+
+// "lib/../libtervin2.so.1" where lib is a linked folder names the file beside the link's
+// target, as the kernel resolves it; the file name itself stays a link when it is one.
+TEST_F(ComponentLayer, LibraryPathsAreResolvedNotNormalisedLexically) {
+    const fs::path base = fs::canonical(m_data.path());
+    fs::create_directories(base / "real" / "sub");
+    fs::create_symlink(TERVIN2_LIBRARY, base / "real" / "libtervin2.so.1");
+    writeText(base / "libtervin2.so.1", "the wrong file, where lexical normalisation leads");
+    fs::create_symlink(base / "real" / "sub", base / "lib");
+
+    const auto r = registerTool({(base / "lib" / ".." / "libtervin2.so.1").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string expected = (base / "real" / "libtervin2.so.1").string();
+    EXPECT_EQ(ComponentRegistry::read(ComponentRegistry::userRegistryPath()).at("Tervin2.BmClass2"),
+              expected);
+    EXPECT_THAT(r.out, HasSubstr("registered " + expected + " "));
+    EXPECT_EQ(convert(ComponentLoader::instance().create("Tervin2.BmClass2"), kDcFrame),
+              "DCV, 1.23456E+0\r\n");
+}
+
+// The trust rule: a library or a registry owned by someone other than root or the running
+// user, or writable by group or others, is refused with the file and the reason. As root,
+// this also refuses another user's per-user registry (sudo -E).
+TEST_F(ComponentLayer, UntrustedLibrariesAndRegistriesAreRefused) {
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        bool registryFile;  // else the library
+        bool chownToNobody;
+        fs::perms addedPerms;
+        const char* reason;
+    } cases[] = {
+        {"library of another user", false, true, fs::perms::none,
+         "it is owned by uid 65534, neither root nor the running user"},
+        {"library writable by group", false, false, fs::perms::group_write,
+         "it is writable by its group"},
+        {"library writable by others", false, false, fs::perms::others_write,
+         "it is writable by others"},
+        {"registry of another user", true, true, fs::perms::none,
+         "it is owned by uid 65534, neither root nor the running user"},
+        {"registry writable by group", true, false, fs::perms::group_write,
+         "it is writable by its group"},
+        {"registry writable by others", true, false, fs::perms::others_write,
+         "it is writable by others"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        if (c.chownToNobody && !root) continue;  // only root can give a file away
+        const fs::path library = fs::path(m_data.path()) / ("copy" + std::to_string(++n)) /
+                                 "libtervin2.so.1";
+        fs::create_directories(library.parent_path());
+        fs::copy_file(TERVIN2_LIBRARY, library);
+        const fs::path registry = ComponentRegistry::userRegistryPath();
+        fs::remove(registry);
+        ComponentRegistry::write(registry, {{"Tervin2.BmClass2", library.string()}});
+
+        const fs::path& victim = c.registryFile ? registry : library;
+        if (c.chownToNobody) {
+            ASSERT_EQ(::chown(victim.c_str(), 65534, 65534), 0) << c.name;
+        }
+        fs::permissions(victim, c.addedPerms, fs::perm_options::add);
+
+        const std::string expected = std::string("refusing ") +
+                                     (c.registryFile ? "the registry " : "the library ") +
+                                     victim.string() + ": " + c.reason;
+        EXPECT_THAT(createError("Tervin2.BmClass2"), HasSubstr(expected)) << c.name;
+        const auto r = registerTool({library.string()});
+        EXPECT_EQ(r.exitCode, 1) << c.name;
+        EXPECT_THAT(r.err, HasSubstr(expected)) << c.name;
+    }
+}
+
+// A program with raised privileges (here: an effective user other than the real one) does
+// not read the per-user registry at all.
+TEST_F(ComponentLayer, RaisedPrivilegesIgnoreThePerUserRegistry) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to change the effective user";
+    const auto registry = ComponentRegistry::userRegistryPath();
+    ComponentRegistry::write(registry, {{"UserOnly.Class", TERVIN2_LIBRARY}});
+    ASSERT_TRUE(ComponentRegistry::lookup("UserOnly.Class"));
+    EXPECT_EXIT(
+        {
+            const bool changed = ::setresuid(0, 65534, 0) == 0;
+            const bool ignored = ComponentRegistry::userRegistryPath().empty() &&
+                                 !ComponentRegistry::lookup("UserOnly.Class") &&
+                                 ComponentRegistry::read(ComponentRegistry::userRegistryPath()).empty();
+            bool refusedToWrite = false;
+            try {
+                ComponentRegistry::add(ComponentRegistry::userRegistryPath(), {"X.Y"}, "/x/lib.so");
+            } catch (const ComponentError& e) {
+                refusedToWrite = std::string(e.what()).find("raised privileges") != std::string::npos;
+            }
+            std::_Exit(changed && ignored && refusedToWrite ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST(CaseInsensitivePath, FindsEachNameWhateverItsCase) {
         {"\\ReadmeEng.txt", "/readmeeng.txt"},
         {"\\both\\A.txt", "/both/A.txt"},  // the exact spelling wins over a case variant
         {"\\BOTH\\A.TXT", "/Both/a.txt"},  // else the first match in name order
-        {"\\BOTH\\B.TXT", "/Both/B.TXT"},  // no match within the chosen directory
+        {"\\BOTH\\B.TXT", "/both/b.txt"},  // back from Both/, which has no b.txt
         {"\\Missing\\Disk1\\Setup.exe", "/Missing/Disk1/Setup.exe"},
         {"\\Eng\\Disk1\\Missing.exe", "/eng/disk1/Missing.exe"},
         {"\\\\Eng\\\\Disk1\\Setup.exe", "/eng/disk1/setup.exe"},
@@ -52,6 +52,34 @@ TEST(CaseInsensitivePath, FindsEachNameWhateverItsCase) {
     }
     EXPECT_EQ(CaseInsensitivePath::resolve(QStringLiteral("/"), QStringLiteral("\\Nowhere.txt")),
               QStringLiteral("/Nowhere.txt"));
+}
+
+// A disc with both ENG/ and eng/ (and ENG/Disk1/ besides eng/disk1/): each spelling is
+// tried in turn, going back as far as needed, until one path leads to the file.
+TEST(CaseInsensitivePath, GoesBackToTheSpellingThatHoldsTheFile) {
+    testing_support::TempDir dir;
+    const std::string root = dir.path();
+    for (const char* file : {"/ENG/Disk1/readme.txt", "/ENG/notes.txt", "/eng/disk1/setup.exe",
+                             "/eng/Zentara Us.pdf"}) {
+        touch(root + file);
+    }
+    struct Case {
+        const char* relative;
+        const char* expected;  // under the root
+    };
+    const Case cases[] = {
+        {"\\Eng\\Disk1\\Setup.exe", "/eng/disk1/setup.exe"},   // back two levels
+        {"\\ENG\\Zentara Us.pdf", "/eng/Zentara Us.pdf"},      // the exact ENG lacks it
+        {"\\eng\\Disk1\\Readme.txt", "/ENG/Disk1/readme.txt"},  // the exact eng lacks it
+        {"\\eng\\NOTES.TXT", "/ENG/notes.txt"},
+        {"\\Eng\\Disk1\\Missing.exe", "/ENG/Disk1/Missing.exe"},  // nowhere: first spellings
+    };
+    const QString qroot = QString::fromStdString(root);
+    for (const Case& c : cases) {
+        EXPECT_EQ(CaseInsensitivePath::resolve(qroot, QString::fromUtf8(c.relative)),
+                  qroot + QString::fromUtf8(c.expected))
+            << c.relative;
+    }
 }
 
 // Mount points from /proc/self/mountinfo (field 5, with octal escapes for blanks).

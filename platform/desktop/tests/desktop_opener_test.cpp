@@ -29,6 +29,7 @@ private slots:
     void opensThroughTheOpenerOnPath_data();
     void opensThroughTheOpenerOnPath();
     void failsWithoutAnOpenerOnPath();
+    void ignoresEmptyAndRelativePathEntries();
 
 private:
     // Puts a fake xdg-open first on PATH: it records one argument a line, then runs `tail`.
@@ -108,6 +109,36 @@ void DesktopOpenerTest::failsWithoutAnOpenerOnPath() {
     const QString path = m_dir.filePath(QStringLiteral("present.txt"));
     writeFile(path, "content");
     QVERIFY(!XdgOpener(kTestBound).open(path));
+}
+
+// An "xdg-open" in the current directory and in a folder below it, as a disc could bring
+// one: PATH entries "", "." and "rel" must never lead to it.
+void DesktopOpenerTest::ignoresEmptyAndRelativePathEntries() {
+    const QString marker = m_dir.filePath(QStringLiteral("planted-opener-ran"));
+    for (const QString& folder : {m_dir.path(), m_dir.filePath(QStringLiteral("rel"))}) {
+        QDir().mkpath(folder);
+        const QString planted = folder + QStringLiteral("/xdg-open");
+        writeFile(planted, "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n");
+        QFile::setPermissions(planted, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QString path = m_dir.filePath(QStringLiteral("present.txt"));
+    writeFile(path, "content");
+    const QString saved = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+
+    qputenv("PATH", "::.:rel");
+    const bool openedWithRelativeOnly = XdgOpener(kTestBound).open(path);
+
+    installFakeOpener("exit 0");
+    const QByteArray bin = m_dir.filePath(QStringLiteral("bin")).toUtf8();
+    qputenv("PATH", "::.:rel:" + bin + ":/usr/bin:/bin");
+    const bool openedWithAbsoluteToo = XdgOpener(kTestBound).open(path);
+    QDir::setCurrent(saved);
+
+    QVERIFY(!openedWithRelativeOnly);
+    QVERIFY(openedWithAbsoluteToo);
+    QCOMPARE(recordedArguments(), (QStringList{QStringLiteral("1"), path}));
+    QVERIFY2(!QFile::exists(marker), "an opener from a relative PATH entry ran");
 }
 
 QTEST_GUILESS_MAIN(DesktopOpenerTest)

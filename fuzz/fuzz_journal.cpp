@@ -1,0 +1,25 @@
+// Feeds arbitrary text to the journal reader as one line and checks its contract: an entry
+// it reads is written back by formatEntry to a line that reads as the same entry; a line it
+// does not read is either a note (no error) or refused with a reason.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "journal_format.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using tools::JournalFormat;
+    const std::string_view line(reinterpret_cast<const char*>(data), size);
+    std::string error;
+    const auto entry = JournalFormat::parseLine(line, error);
+    if (!entry) return 0;
+    if (!error.empty() || entry->time.empty()) std::abort();
+    const std::string written = JournalFormat::formatEntry(*entry);
+    if (written.empty() || written.back() != '\n') std::abort();
+    std::string again;
+    const auto back =
+        JournalFormat::parseLine(std::string_view(written).substr(0, written.size() - 1), again);
+    if (!back || !(*back == *entry)) std::abort();
+    return 0;
+}
