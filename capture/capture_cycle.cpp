@@ -33,6 +33,12 @@ CaptureCycle::CaptureCycle(serial::SerialPort& port, DecoderFactory& factory, QO
     connect(&m_timeOutTimer, &IntervalTimer::fired, this, &CaptureCycle::timeOutTick);
     connect(&m_port, &serial::SerialPort::bytesArrived, this, &CaptureCycle::handleArrival);
     connect(&m_port, &serial::SerialPort::deviceLost, this, &CaptureCycle::handleLoss);
+    m_silenceTimer.setSingleShot(true);
+    m_silenceTimer.setInterval(kSilenceNotice);
+    connect(&m_silenceTimer, &QTimer::timeout, this, [this] {
+        m_silent = true;
+        emit silenceChanged(true);
+    });
 }
 
 CaptureCycle::~CaptureCycle() = default;
@@ -90,6 +96,8 @@ void CaptureCycle::enterCapturing() {
     m_requestTimer.setEnabled(true);
     m_timeOutTimer.setInterval(kFirstTimeOut);
     m_timeOutTimer.setEnabled(true);
+    m_silent = false;
+    m_silenceTimer.start();
 }
 
 void CaptureCycle::enterStopped() {
@@ -97,6 +105,15 @@ void CaptureCycle::enterStopped() {
     emit stateChanged(m_state);
     m_requestTimer.setInterval(0ms);
     m_timeOutTimer.setEnabled(false);
+    m_silenceTimer.stop();
+    m_silent = false;
+}
+
+void CaptureCycle::noteReply() {
+    m_silenceTimer.start();
+    if (!m_silent) return;
+    m_silent = false;
+    emit silenceChanged(false);
 }
 
 void CaptureCycle::stopWith(const CaptureFailure& failure) {
@@ -162,6 +179,7 @@ void CaptureCycle::handleArrival() {
         return;
     }
     ++m_health.replies;
+    noteReply();
     m_requestTimer.setEnabled(true);
     m_timeOutTimer.setEnabled(false);
     m_timeOutTimer.setEnabled(true);
@@ -182,13 +200,10 @@ void CaptureCycle::handleArrival() {
 
     const QString result =
         QString::fromLatin1(m_resultLine.data(), static_cast<qsizetype>(m_resultLine.size()));
+    const bool shown = m_resultLine != kNothingToShow;
+    ++(shown ? m_health.readings : m_health.nothingToShow);  // counted before anyone hears of it
     emit frameDecoded(bytesOf(m_link.frame()), result);
-    if (m_resultLine == kNothingToShow) {
-        ++m_health.nothingToShow;
-        return;
-    }
-    ++m_health.readings;
-    emit lineReceived(result);
+    if (shown) emit lineReceived(result);
 }
 
 }  // namespace lodrix

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,6 +42,8 @@ class CaptureCycle : public QObject {
 
 public:
     static constexpr const char* kDefaultDecoder = "Tervin2.BmClass2";
+    // How long capture goes without a reply before the meter counts as silent.
+    static constexpr std::chrono::milliseconds kSilenceNotice{10000};
 
     CaptureCycle(serial::SerialPort& port, DecoderFactory& factory, QObject* parent = nullptr);
     ~CaptureCycle() override;
@@ -61,6 +65,8 @@ public:
     const std::vector<std::uint8_t>& frame() const { return m_link.frame(); }
     const LinkHealth& health() const { return m_health; }
     const std::string& decoderClass() const { return m_decoderClass; }
+    // No reply for kSilenceNotice while capturing.
+    bool meterSilent() const { return m_silent; }
     void setDecoderClass(const std::string& className) { m_decoderClass = className; }
 
 signals:
@@ -76,6 +82,9 @@ signals:
     void bytesReceived(const QByteArray& bytes);
     void bytesDiscarded(const QByteArray& bytes);
     void frameDecoded(const QByteArray& frame, const QString& result);
+    // The meter stopped answering (no reply for kSilenceNotice while capturing), or answers
+    // again.
+    void silenceChanged(bool silent);
 
 private:
     void requestTick();
@@ -86,6 +95,7 @@ private:
     void enterCapturing();
     void enterStopped();
     void stopWith(const CaptureFailure& failure);
+    void noteReply();
 
     serial::SerialPort& m_port;
     DecoderFactory& m_factory;
@@ -95,6 +105,8 @@ private:
     std::unique_ptr<Decoder> m_decoder;  // the decoder of the latest frame
     std::string m_resultLine;
     std::string m_decoderClass = kDefaultDecoder;
+    QTimer m_silenceTimer;
+    bool m_silent = false;
     int m_portNumber = 1;
     CaptureState m_state = CaptureState::Stopped;
     LinkHealth m_health;

@@ -3,7 +3,7 @@
 #include <iomanip>
 #include <sstream>
 
-#include "csv_format.h"
+#include "reading_csv.h"
 
 namespace lodrix_log {
 
@@ -22,7 +22,7 @@ std::string HealthSummary::format(const lodrix::LinkHealth& health, long linkLos
         {"readings", std::to_string(health.readings)},
         {"\"0\" results", std::to_string(health.nothingToShow)},
         {"link losses", std::to_string(linkLosses)},
-        {"time without link", CsvFormat::seconds(withoutLink.count()) + " s"},
+        {"time without link", tools::csvSeconds(withoutLink.count()) + " s"},
     };
     std::ostringstream out;
     out << "link health:\n";

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "csv_format.h"
 #include "health_summary.h"
 #include "journal_format.h"
+#include "reading_csv.h"
 #include "timestamp.h"
 
 namespace lodrix_log {
@@ -24,14 +24,18 @@ void printErr(const std::string& text) {
     std::fflush(stderr);
 }
 
-std::string withoutLineEnd(const QString& line) {
-    QString text = line;
-    while (text.endsWith('\n') || text.endsWith('\r')) text.chop(1);
-    return text.toStdString();
+std::string withoutLineEnd(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
 }
 
 serial::PortMap portMapFor(const LogOptions& options) {
     return options.device.empty() ? serial::PortMap() : serial::PortMap::forDevice(options.device);
+}
+
+std::span<const std::uint8_t> span(const QByteArray& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+            static_cast<std::size_t>(bytes.size())};
 }
 
 }  // namespace
@@ -40,30 +44,29 @@ LogSession::LogSession(const LogOptions& options, lodrix::DecoderFactory& factor
     : QObject(parent),
       m_options(options),
       m_factory(factory),
+      m_family(tervin::familyOfClass(options.decoder)),
       m_portMap(portMapFor(options)),
       m_port(m_portMap),
-      m_cycle(m_port, factory) {
+      m_cycle(m_port, factory),
+      m_reconnector(m_cycle, m_port, m_portMap) {
     using lodrix::CaptureCycle;
-    connect(&m_cycle, &CaptureCycle::lineReceived, this, &LogSession::onLine);
+    connect(&m_cycle, &CaptureCycle::frameDecoded, this, &LogSession::onFrame);
     connect(&m_cycle, &CaptureCycle::failed, this, &LogSession::onFailure);
+    connect(&m_cycle, &CaptureCycle::silenceChanged, this, &LogSession::onSilence);
     connect(&m_cycle, &CaptureCycle::requestSent, this,
             [this](const QByteArray& bytes) { journal(Direction::Request, bytes); });
     connect(&m_cycle, &CaptureCycle::bytesReceived, this,
             [this](const QByteArray& bytes) { journal(Direction::Received, bytes); });
     connect(&m_cycle, &CaptureCycle::bytesDiscarded, this,
             [this](const QByteArray& bytes) { journal(Direction::Discarded, bytes); });
-    connect(&m_cycle, &CaptureCycle::frameDecoded, this,
-            [this](const QByteArray& frame, const QString&) { journal(Direction::Reply, frame); });
+    connect(&m_reconnector, &lodrix::Reconnector::linkLost, this, &LogSession::onLinkLost);
+    connect(&m_reconnector, &lodrix::Reconnector::linkBack, this, &LogSession::onLinkBack);
     connect(&m_signals, &SignalPipe::signalled, this,
             [this](int) { finish(kExitOk, "stopped by signal"); });
 
-    for (QTimer* timer : {&m_reconnectTimer, &m_syncTimer, &m_durationTimer}) {
-        timer->setTimerType(Qt::PreciseTimer);
-    }
-    m_reconnectTimer.setInterval(kReconnectInterval);
+    for (QTimer* timer : {&m_syncTimer, &m_durationTimer}) timer->setTimerType(Qt::PreciseTimer);
     m_syncTimer.setInterval(kSyncInterval);
     m_durationTimer.setSingleShot(true);
-    connect(&m_reconnectTimer, &QTimer::timeout, this, &LogSession::reconnectTick);
     connect(&m_syncTimer, &QTimer::timeout, this, [this] {
         m_csv.sync();
         m_journal.sync();
@@ -84,8 +87,9 @@ std::optional<int> LogSession::start() {
     }
     std::string error;
     if (!m_options.csv.empty() &&
-        !m_csv.open(m_options.csv, std::string(CsvFormat::kHeader), error)) {
-        printErr("lodrix-log: cannot write the CSV file " + error + "\n");
+        !m_csv.open(m_options.csv, std::string(tools::kReadingCsvHeader), error,
+                    tools::AppendFile::Existing::SameHeader)) {
+        printErr("lodrix-log: cannot use the CSV file " + error + "\n");
         return kExitOutputFile;
     }
     if (!m_options.journal.empty() &&
@@ -110,7 +114,7 @@ std::optional<int> LogSession::start() {
                  "\n");
         return kExitPort;
     }
-    m_wasLinked = m_port.identity().linked;
+    m_reconnector.setEnabled(true);
     m_state = State::Logging;
     m_clock.start();
     journalNote(Timestamp::now(), "start: " + m_port.identity().device.toStdString() +
@@ -122,77 +126,78 @@ std::optional<int> LogSession::start() {
     return std::nullopt;
 }
 
-void LogSession::onLine(const QString& line) {
+void LogSession::onFrame(const QByteArray& frame, const QString& result) {
+    journal(Direction::Reply, frame);
     if (m_state != State::Logging) return;
+    const std::string line = result.toLatin1().toStdString();
+    if (line == "0") return;  // nothing to show
+
     const std::string time = Timestamp::now();
-    const std::string text = withoutLineEnd(line);
-    if (!m_options.quiet) printOut(time + " " + text + "\n");
+    tervin::TypedReading reading;
+    if (m_family) {
+        reading = tervin::typeReading(*m_family, span(frame), line);
+    } else {
+        reading.line = line;  // a decoder of another family: its line, with no meaning known
+    }
     std::string error;
-    if (m_csv.isOpen() && !m_csv.append(CsvFormat::row(time, m_clock.elapsed(), text), error)) {
+    if (m_csv.isOpen() &&
+        !m_csv.append(tools::readingCsvRow(time, m_clock.elapsed(), reading), error)) {
         finish(kExitOutputFile, "writing the CSV file failed: " + error);
         return;
+    }
+    if (!m_options.quiet) {
+        const std::string text = withoutLineEnd(line);
+        printOut(time + "  " + (reading.text.empty() ? text : reading.text + "  (" + text + ")") +
+                 "\n");
     }
     if (m_options.count > 0 && ++m_readings >= m_options.count) finish(kExitOk);
 }
 
 void LogSession::onFailure(const lodrix::CaptureFailure& failure) {
-    using Kind = lodrix::CaptureFailure::Kind;
-    switch (m_state) {
-        case State::Idle:
-            m_startFailure = failure;
-            return;
-        case State::Reconnecting:  // a failed reopen: tried again at the next tick
-        case State::Finished:
-            return;
-        case State::Logging:
-            break;
+    if (m_state == State::Idle) {
+        m_startFailure = failure;
+        return;
     }
-    switch (failure.kind) {
-        case Kind::DecoderFailed:
-            // Not the port: the decoder failed, and would fail again.
-            finish(kExitDecoder, describe(failure));
-            return;
-        case Kind::CloseFailed:  // this program never stops capture by itself
-        case Kind::OpenFailed:
-            return;
-        case Kind::DeviceLost:
-        case Kind::WriteFailed:
-            break;
+    // A decoder that failed would fail again; the port's troubles are the reconnector's.
+    if (m_state == State::Logging && failure.kind == lodrix::CaptureFailure::Kind::DecoderFailed) {
+        finish(kExitDecoder, describe(failure));
     }
+}
+
+void LogSession::onLinkLost(const lodrix::CaptureFailure& failure) {
+    if (m_state != State::Logging) return;
     m_state = State::Reconnecting;
-    ++m_linkLosses;
     m_lostAt = Timestamp::now();
-    m_lostClock.start();
     printErr("lodrix-log: " + describe(failure) + "; trying to reopen it every " +
-             std::to_string(kReconnectInterval.count() / 1000) + " s\n");
+             std::to_string(lodrix::Reconnector::kInterval.count() / 1000) + " s\n");
     journalNote(m_lostAt, "link lost: " + describe(failure));
     note(m_lostAt + " link lost");
-    m_reconnectTimer.start();
 }
 
-bool LogSession::portMayBeBack() const {
-    const serial::PortDevice device = m_portMap.resolve(m_options.port);
-    // A port reached through a link waits for a link again, not for the /dev/ttyS fallback.
-    if (m_wasLinked && device.link.empty()) return false;
-    std::error_code ec;
-    return std::filesystem::exists(device.device, ec);
-}
-
-void LogSession::reconnectTick() {
-    if (m_state != State::Reconnecting || !portMayBeBack()) return;
-    m_cycle.toggle();
-    if (m_cycle.state() != lodrix::CaptureState::Capturing) return;
-    m_reconnectTimer.stop();
+void LogSession::onLinkBack(std::chrono::milliseconds gap) {
+    if (m_state != State::Reconnecting) return;
     m_state = State::Logging;
-    m_wasLinked = m_port.identity().linked;
-    const std::chrono::milliseconds gap(m_lostClock.elapsed());
-    m_withoutLink += gap;
     const std::string now = Timestamp::now();
     const std::string text = "link back on " + m_port.identity().device.toStdString() +
-                             " after a gap of " + CsvFormat::seconds(gap.count()) + " s (lost at " +
+                             " after a gap of " + tools::csvSeconds(gap.count()) + " s (lost at " +
                              m_lostAt + ")";
     journalNote(now, text);
     note(now + " " + text);
+}
+
+void LogSession::onSilence(bool silent) {
+    if (m_state != State::Logging) return;
+    const std::string where = m_port.identity().device.toStdString();
+    if (silent) {
+        printErr("lodrix-log: the meter on " + where + " has not answered for " +
+                 std::to_string(lodrix::CaptureCycle::kSilenceNotice.count() / 1000) +
+                 " s; check that it is switched on, that its PC link (RS-232 output) is enabled, "
+                 "that the cable is plugged in at both ends, and that this is its port\n");
+        journalNote(Timestamp::now(), "the meter does not answer");
+    } else {
+        printErr("lodrix-log: the meter on " + where + " answers again\n");
+        journalNote(Timestamp::now(), "the meter answers again");
+    }
 }
 
 void LogSession::journal(Direction direction, const QByteArray& bytes) {
@@ -227,18 +232,17 @@ std::string LogSession::describe(const lodrix::CaptureFailure& failure) const {
 
 void LogSession::finish(int exitCode, const std::string& message) {
     if (m_state == State::Finished) return;
-    const bool wasReconnecting = m_state == State::Reconnecting;
     m_state = State::Finished;
+    m_reconnector.setEnabled(false);
     m_cycle.unload();
-    m_reconnectTimer.stop();
     m_syncTimer.stop();
     m_durationTimer.stop();
-    if (wasReconnecting) m_withoutLink += std::chrono::milliseconds(m_lostClock.elapsed());
     journalNote(Timestamp::now(), message.empty() ? "end" : "end: " + message);
     m_csv.close();
     m_journal.close();
     if (!message.empty() && exitCode != kExitOk) printErr("lodrix-log: " + message + "\n");
-    printErr(HealthSummary::format(m_cycle.health(), m_linkLosses, m_withoutLink));
+    printErr(HealthSummary::format(m_cycle.health(), m_reconnector.losses(),
+                                   m_reconnector.withoutLink()));
     // Left to the event loop: this may run inside a handler of the cycle.
     QMetaObject::invokeMethod(
         this, [this, exitCode] { emit finished(exitCode); }, Qt::QueuedConnection);

@@ -12,13 +12,16 @@
 #include "journal_format.h"
 #include "log_options.h"
 #include "port_map.h"
+#include "reconnector.h"
 #include "signal_pipe.h"
 #include "system_serial_port.h"
+#include "typed_reading.h"
 
 namespace lodrix_log {
 
-// One logging run: the capture cycle on the chosen port, each reading to standard output and
-// the CSV file, every byte to the journal, reopening a lost port, and the link health at the end.
+// One logging run: the capture cycle on the chosen port, each reading to the CSV file and
+// standard output, every byte to the journal, reopening a lost port, and the link health at
+// the end.
 class LogSession : public QObject {
     Q_OBJECT
 
@@ -33,7 +36,6 @@ public:
     static constexpr int kExitPort = 4;
     static constexpr int kExitDecoder = 5;
 
-    static constexpr std::chrono::milliseconds kReconnectInterval{2000};
     static constexpr std::chrono::milliseconds kSyncInterval{5000};
 
     LogSession(const LogOptions& options, lodrix::DecoderFactory& factory,
@@ -49,37 +51,35 @@ signals:
     void finished(int exitCode);
 
 private:
-    void onLine(const QString& line);
+    void onFrame(const QByteArray& frame, const QString& result);
     void onFailure(const lodrix::CaptureFailure& failure);
-    void reconnectTick();
+    void onLinkLost(const lodrix::CaptureFailure& failure);
+    void onLinkBack(std::chrono::milliseconds gap);
+    void onSilence(bool silent);
     void finish(int exitCode, const std::string& message = {});
 
     void journal(tools::JournalFormat::Direction direction, const QByteArray& bytes);
     void journalNote(const std::string& time, const std::string& text);
     void note(const std::string& text);  // a "#" line on standard output (stderr when quiet)
     std::string describe(const lodrix::CaptureFailure& failure) const;
-    bool portMayBeBack() const;
 
     LogOptions m_options;
     lodrix::DecoderFactory& m_factory;
+    std::optional<tervin::MeterFamily> m_family;  // none for a decoder of another family
     serial::PortMap m_portMap;
     serial::SystemSerialPort m_port;
     lodrix::CaptureCycle m_cycle;
+    lodrix::Reconnector m_reconnector;
     SignalPipe m_signals;
-    AppendFile m_csv;
-    AppendFile m_journal;
-    QTimer m_reconnectTimer;
+    tools::AppendFile m_csv;
+    tools::AppendFile m_journal;
     QTimer m_syncTimer;
     QTimer m_durationTimer;
-    QElapsedTimer m_clock;      // since the start of the run
-    QElapsedTimer m_lostClock;  // since the link was lost
+    QElapsedTimer m_clock;  // since the start of the run
     State m_state = State::Idle;
     std::optional<lodrix::CaptureFailure> m_startFailure;
     std::string m_lostAt;
-    bool m_wasLinked = false;  // the last open went through a comN link
     long m_readings = 0;
-    long m_linkLosses = 0;
-    std::chrono::milliseconds m_withoutLink{0};
 };
 
 }  // namespace lodrix_log

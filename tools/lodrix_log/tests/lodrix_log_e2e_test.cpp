@@ -11,8 +11,11 @@
 
 namespace {
 
+// The time stamp, then the reading for a person with the line beside it, or the line alone.
 const QRegularExpression kStampedLine(
-    R"(^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d) ([^#].*)$)");
+    R"(^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d)  (?:(.+)  \((.*)\)|([^#].*))$)");
+// A reading for a person: a number or OL, then the unit (and the coupling).
+const QRegularExpression kPersonText(R"(^(-?\d+(\.\d+)?|OL) \S+( (DC|AC|AC\+DC))?$)");
 // A whole reading line; a frame garbled on the line may decode to something else.
 const QRegularExpression kReading(R"(^.{4}[ -]\d\.\d{5}E[+-]\d$)");
 
@@ -73,7 +76,7 @@ private:
         QStringList texts;
         for (const QString& line : lines(out)) {
             const auto m = kStampedLine.match(line);
-            if (m.hasMatch()) texts << m.captured(2);
+            if (m.hasMatch()) texts << m.captured(3) + m.captured(4);
         }
         return texts;
     }
@@ -128,23 +131,33 @@ private slots:
                 const QDateTime at = QDateTime::fromString(m.captured(1), Qt::ISODateWithMs);
                 QVERIFY2(at.isValid() && (!previous.isValid() || at > previous), qPrintable(line));
                 previous = at;
-                if (clean) QVERIFY2(kReading.match(m.captured(2)).hasMatch(), qPrintable(line));
-                shown << m.captured(2);
+                if (clean) {
+                    QVERIFY2(kReading.match(m.captured(3)).hasMatch(), qPrintable(line));
+                    QVERIFY2(kPersonText.match(m.captured(2)).hasMatch(), qPrintable(line));
+                }
+                shown << m.captured(3) + m.captured(4);
             }
             cleanup();
         }
 
         const QStringList rows = readAll(csv).split('\n');
         QCOMPARE(rows.size(), 1 + 16 + 1);  // header, rows, nothing after the last line end
-        QCOMPARE(rows.front(), QStringLiteral("timestamp,elapsed_s,label,value,line"));
+        QCOMPARE(rows.front(),
+                 QStringLiteral("timestamp,elapsed_s,label,quantity,coupling,value,unit,overload,line"));
+        // timestamp, seconds, label, quantity, coupling, value, unit, overload, line
         const QRegularExpression row(
-            "^[^,]+,\\d+\\.\\d{3},([^,\"]*|\"[^\"]*\"),(-?\\d+(\\.\\d+)?)?,(?:\"(.*)\"|([^,\"]*))"
-            "$");
+            "^[^,]+,\\d+\\.\\d{3},([^,\"]*|\"[^\"]*\"),([a-z ]*),(DC|AC|AC\\+DC)?,"
+            "(-?\\d+(\\.\\d+)?(e[+-]\\d+)?)?,([^,]*),([01]),(?:\"(.*)\"|([^,\"]*))$");
         for (int i = 1; i <= 16; ++i) {
             const auto m = row.match(rows[i]);
             QVERIFY2(m.hasMatch(), qPrintable(rows[i]));
-            QCOMPARE(m.captured(4) + m.captured(5), shown[i - 1]);
-            if (i <= 8) QVERIFY2(!m.captured(2).isEmpty(), qPrintable(rows[i]));  // a value
+            QCOMPARE(m.captured(9) + m.captured(10), shown[i - 1]);
+            if (i <= 8) {
+                // A clean run starts at DC voltage: a value in volts, not over range.
+                QVERIFY2(!m.captured(4).isEmpty(), qPrintable(rows[i]));
+                QCOMPARE(m.captured(7), QStringLiteral("V"));
+                QCOMPARE(m.captured(8), QStringLiteral("0"));
+            }
         }
 
         const Run replay = run(TERVIN_DECODE, {"--journal", journal});
@@ -224,8 +237,11 @@ private slots:
         QVERIFY(text.endsWith('\n'));
         const QStringList rows = text.split('\n', Qt::SkipEmptyParts);
         QVERIFY(rows.size() > 2);
-        QCOMPARE(rows.count(QStringLiteral("timestamp,elapsed_s,label,value,line")), 1);
-        for (const QString& row : rows.mid(1)) QVERIFY2(row.count(',') == 5, qPrintable(row));
+        QCOMPARE(rows.count(QStringLiteral(
+                     "timestamp,elapsed_s,label,quantity,coupling,value,unit,overload,line")),
+                 1);
+        // Nine fields, the line quoted with its own comma.
+        for (const QString& row : rows.mid(1)) QVERIFY2(row.count(',') == 9, qPrintable(row));
     }
 
     void errorsAndExitCodes_data() {
@@ -237,7 +253,7 @@ private slots:
             << QStringList{"--count", "-3"} << 2 << "--count: \"-3\" is not a whole number above 0";
         QTest::newRow("unwritable CSV")
             << QStringList{"--device", "/dev/null", "--csv", "/nonexistent-dir/x.csv"} << 3
-            << "cannot write the CSV file /nonexistent-dir/x.csv: No such file or directory";
+            << "cannot use the CSV file /nonexistent-dir/x.csv: No such file or directory";
         QTest::newRow("missing device") << QStringList{"--device", "/dev/no-such-meter"} << 4
                                         << "/dev/no-such-meter: no such device";
         QTest::newRow("port link to a missing device")
@@ -247,6 +263,34 @@ private slots:
         QTest::newRow("unknown decoder")
             << QStringList{"--decoder", "Nope.Class"} << 5 << "decoder Nope.Class:";
     }
+    // A CSV file from elsewhere (another program, the older columns) is not appended to.
+    void csvWithAnotherHeaderIsLeftAlone() {
+        const QString csv = path("old.csv");
+        const QByteArray before = "timestamp,elapsed_s,label,value,line\nT,0.1,DCV,1,x\n";
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(before);
+        file.close();
+        const Run r = run(LODRIX_LOG, {"--device", "/dev/null", "--csv", csv});
+        QCOMPARE(r.exitCode, 3);
+        QVERIFY2(r.err.contains(csv.toUtf8() + ": its first line is not"), r.err.constData());
+        QCOMPARE(readAll(csv).toUtf8(), before);
+    }
+
+    // A meter that stops answering is reported once on standard error, and so is its return.
+    void silentMeterIsReportedAndItsReturn() {
+        const QString device = startSim({"--silent"});
+        QVERIFY(!device.isEmpty());
+        QProcess log;
+        log.start(LODRIX_LOG, {"--device", device, "--duration", "11.5"});
+        QVERIFY(log.waitForStarted(5000));
+        QVERIFY(log.waitForFinished(30000));
+        const QByteArray err = log.readAllStandardError();
+        QCOMPARE(err.count("has not answered for 10 s"), 1);
+        QVERIFY2(err.contains("switched on") && err.contains("PC link") && err.contains("cable"),
+                 err.data());
+    }
+
     void errorsAndExitCodes() {
         QFETCH(QStringList, args);
         QFETCH(int, exitCode);

@@ -1,5 +1,6 @@
 // lodrix-log's logic without a port: options, rows, files, summary, listing, probe verdicts.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,19 +9,18 @@
 #include <sstream>
 
 #include "append_file.h"
-#include "csv_format.h"
 #include "health_summary.h"
 #include "log_options.h"
 #include "meter_probe.h"
 #include "port_listing.h"
 #include "process_runner.h"
-#include "reading_line.h"
 #include "timestamp.h"
 
 namespace lodrix_log {
 namespace {
 
 using testing::HasSubstr;
+using tools::AppendFile;
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -125,50 +125,6 @@ TEST(LogOptions, BadCommandLines) {
     }
 }
 
-TEST(ReadingLine, LabelAndDecimalValue) {
-    struct Case {
-        const char* line;
-        const char* label;
-        const char* value;
-    } cases[] = {
-        {"DCV, 1.23456E+0\r\n", "DCV", "1.23456"},
-        {"DCV, 1.23456E+3\r\n", "DCV", "1234.56"},
-        {"DCV,-1.23456E+5", "DCV", "-123456"},
-        {"&mA, 1.23456E+7", "&mA", "12345600"},
-        {"ACA, 1.00000E-2", "ACA", "0.0100000"},
-        {"OHM, 0.00120E-1", "OHM", "0.000120"},
-        {"[C], 1.26600E+3", "[C]", "1266.00"},
-        {" 1.23456E+0", "", "1.23456"},
-        {"[C], 1.23C50E+0", "[C]", ""},  // a unit letter left in the digits: no number
-        {"DCV, 1.23456", "DCV", ""},
-        {"0", "", ""},
-        {"", "", ""},
-    };
-    for (const auto& c : cases) {
-        const ReadingLine r = ReadingLine::parse(c.line);
-        EXPECT_EQ(r.label, c.label) << c.line;
-        EXPECT_EQ(r.value, c.value) << c.line;
-        EXPECT_EQ(r.text.find('\r'), std::string::npos) << c.line;
-    }
-}
-
-TEST(CsvFormat, RowsQuoteTheLineAndGiveSecondsWithMilliseconds) {
-    struct Case {
-        const char* timestamp;
-        std::int64_t ms;
-        const char* line;
-        const char* row;
-    } cases[] = {
-        {"2024-05-01T12:00:00.123+02:00", 1234, "DCV, 1.23456E+3\r\n",
-         "2024-05-01T12:00:00.123+02:00,1.234,DCV,1234.56,\"DCV, 1.23456E+3\"\n"},
-        {"T", 5, "[C], 1.23C50E+0", "T,0.005,[C],,\"[C], 1.23C50E+0\"\n"},
-        {"T", 3600000, "A\"B, 1.0E+0", "T,3600.000,\"A\"\"B\",1.0,\"A\"\"B, 1.0E+0\"\n"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(CsvFormat::row(c.timestamp, c.ms, c.line), c.row) << c.line;
-    }
-}
-
 TEST(AppendFile, HeaderOnceAppendsAndMendsACutOffLastLine) {
     testing_support::TempDir dir;
     struct Case {
@@ -203,7 +159,9 @@ TEST(AppendFile, UnwritablePlacesAreRefused) {
         {dir.path() + "/no/such/dir/a.csv", "No such file or directory"},
         {dir.path(), "Is a directory"},
         {"/dev/null", "not a regular file"},
+        {dir.path() + "/fifo", "not a regular file"},  // no reader: refused, not waited on
     };
+    ASSERT_EQ(::mkfifo((dir.path() + "/fifo").c_str(), 0600), 0);
     for (const auto& c : cases) {
         AppendFile file;
         std::string error;
@@ -212,6 +170,22 @@ TEST(AppendFile, UnwritablePlacesAreRefused) {
         EXPECT_THAT(error, HasSubstr(c.path)) << c.path;
         EXPECT_FALSE(file.isOpen()) << c.path;
     }
+}
+
+TEST(AppendFile, AFileWithAnotherHeaderIsLeftAlone) {
+    testing_support::TempDir dir;
+    const std::string path = dir.path() + "/old.csv";
+    const std::string before = "timestamp,elapsed_s,label,value,line\nT,0.1,DCV,1,x\n";
+    std::ofstream(path, std::ios::binary) << before;
+    AppendFile file;
+    std::string error;
+    EXPECT_FALSE(file.open(path, "new,header\n", error, AppendFile::Existing::SameHeader));
+    EXPECT_THAT(error, HasSubstr(path));
+    EXPECT_THAT(error, HasSubstr("new,header"));
+    EXPECT_EQ(readFile(path), before) << "the file was touched";
+    ASSERT_TRUE(file.open(path, "timestamp,elapsed_s,label,value,line\n", error,
+                          AppendFile::Existing::SameHeader))
+        << error;
 }
 
 TEST(Timestamp, IsoWithMillisecondsAndOffset) {

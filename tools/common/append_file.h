@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace lodrix_log {
+namespace tools {
 
 // A file that is only ever appended to, each piece with one write() so that a crash leaves only
 // whole pieces. An existing file is kept; one whose last line was cut off (a power cut) first
@@ -15,9 +15,15 @@ public:
     AppendFile(const AppendFile&) = delete;
     AppendFile& operator=(const AppendFile&) = delete;
 
-    // Opens (creating it when missing); `header` is written when the file is empty.
+    // What an existing, non-empty file must start with.
+    enum class Existing { AnyContent, SameHeader };
+
+    // Opens (creating it when missing); `header` is written when the file is empty. Anything
+    // but a regular file (a FIFO, a device, a folder) is refused at once, without waiting for
+    // a reader. With SameHeader a file that starts otherwise is refused and left untouched.
     // On failure returns false with `error` set.
-    bool open(const std::string& path, std::string_view header, std::string& error);
+    bool open(const std::string& path, std::string_view header, std::string& error,
+              Existing existing = Existing::AnyContent);
     bool isOpen() const { return m_fd >= 0; }
     // Writes `text` with one call. A short write is taken back (the file is cut to its length
     // before), so the file never ends in a partial piece; returns false with `error` set.
@@ -33,4 +39,4 @@ private:
     bool m_dirty = false;
 };
 
-}  // namespace lodrix_log
+}  // namespace tools

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace lodrix_log {
+namespace tools {
 namespace {
 
 std::string reason(int error) {
@@ -20,11 +20,15 @@ AppendFile::~AppendFile() {
     close();
 }
 
-bool AppendFile::open(const std::string& path, std::string_view header, std::string& error) {
+bool AppendFile::open(const std::string& path, std::string_view header, std::string& error,
+                      Existing existing) {
     close();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Non-blocking, so that a FIFO without a reader fails at once instead of waiting.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK |
+                                            O_NOCTTY,
+                          0644);
     if (fd < 0) {
-        error = path + ": " + reason(errno);
+        error = path + ": " + (errno == ENXIO ? std::string("not a regular file") : reason(errno));
         return false;
     }
     struct stat info {};
@@ -33,12 +37,26 @@ bool AppendFile::open(const std::string& path, std::string_view header, std::str
         ::close(fd);
         return false;
     }
+    ::fcntl(fd, F_SETFL, O_APPEND);  // plain blocking writes from here on
+    if (info.st_size > 0 && existing == Existing::SameHeader) {
+        std::string start(header.size(), '\0');
+        const int reader = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        const ssize_t got = reader >= 0 ? ::pread(reader, start.data(), start.size(), 0) : -1;
+        if (reader >= 0) ::close(reader);
+        if (got != static_cast<ssize_t>(start.size()) || start != header) {
+            error = path + ": its first line is not \"" +
+                    std::string(header.substr(0, header.find('\n'))) +
+                    "\": written by another program or version; choose another file";
+            ::close(fd);
+            return false;
+        }
+    }
     m_fd = fd;
     m_path = path;
     if (info.st_size == 0) return header.empty() || append(header, error);
 
     char last = '\n';
-    const int reader = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int reader = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (reader >= 0) {
         if (::pread(reader, &last, 1, info.st_size - 1) != 1) last = '\n';
         ::close(reader);
@@ -85,4 +103,4 @@ void AppendFile::close() {
     m_fd = -1;
 }
 
-}  // namespace lodrix_log
+}  // namespace tools
