@@ -39,7 +39,7 @@ tervin::TypedReading numberedReading(long i, bool amps) {
 // As lodrix-log stamps its readings: local time, milliseconds, the offset from UTC.
 std::string isoStamp(const QDateTime& time) {
     const int offset = time.offsetFromUtc() / 60;
-    char zone[8];
+    char zone[32];
     std::snprintf(zone, sizeof zone, "%c%02d:%02d", offset < 0 ? '-' : '+', std::abs(offset) / 60,
                   std::abs(offset) % 60);
     return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString() + zone;
