@@ -37,12 +37,7 @@ std::string shortestDouble(double value) {
 
 nlohmann::ordered_json readingPayload(const ReadingStamp& stamp,
                                       const tervin::TypedReading& reading) {
-    nlohmann::ordered_json payload;
-    payload["timestamp"] = stamp.iso;
-    payload["elapsed_s"] = static_cast<double>(stamp.elapsed.count()) / 1000.0;
-    const nlohmann::ordered_json typed = tools::readingJson(reading);
-    for (auto it = typed.begin(); it != typed.end(); ++it) payload[it.key()] = it.value();
-    return payload;
+    return tools::readingJson(stamp.iso, stamp.elapsed.count(), reading);
 }
 
 std::string compactJson(const nlohmann::ordered_json& value) {
