@@ -57,12 +57,13 @@ void ChildProcess::signal(int sig) const {
     if (m_pid > 0) ::kill(m_pid, sig);
 }
 
-int ChildProcess::wait(std::chrono::milliseconds wait) {
+int ChildProcess::wait(std::chrono::milliseconds wait, struct rusage* usage) {
     if (m_pid <= 0) return INT_MIN;
     const auto until = std::chrono::steady_clock::now() + wait;
     while (true) {
         int status = 0;
-        const pid_t done = waitpid(m_pid, &status, WNOHANG);
+        struct rusage ignored {};
+        const pid_t done = wait4(m_pid, &status, WNOHANG, usage != nullptr ? usage : &ignored);
         if (done == m_pid) {
             m_pid = -1;
             return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);

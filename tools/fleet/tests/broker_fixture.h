@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -30,7 +31,8 @@ public:
     void signal(int sig) const;
     // Waits for the end; the exit code, or -signal when a signal ended it, or nullopt-like
     // INT_MIN when it did not end within `wait`.
-    int wait(std::chrono::milliseconds wait);
+    // `usage`, when given, receives the child's CPU times and peak memory.
+    int wait(std::chrono::milliseconds wait, struct rusage* usage = nullptr);
 
 private:
     pid_t m_pid = -1;
