@@ -138,7 +138,7 @@ void MqttPublisher::deliverEvents() {
     std::vector<Event> events;
     {
         std::lock_guard lock(m_mutex);
-        reportDrops(m_connected);
+        reportDrops(false);
         events.swap(m_events);
     }
     if (m_handler) {
@@ -258,6 +258,7 @@ std::string MqttPublisher::serve(mosquitto* mosq) {
                 ++m_stats.connects;
                 report(EventKind::Connected, "connected to the MQTT broker " + where +
                                                  (m_config.url.tls ? " (TLS)" : ""));
+                reportDrops(true);  // the whole count of the outage, now that it is over
                 publishControl(mosq, m_config.statusTopic(), "online");
                 m_configUnit.reset();
                 if (m_config.homeAssistant && !m_lastUnit.empty()) {
