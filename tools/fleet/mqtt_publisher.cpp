@@ -201,43 +201,40 @@ bool MqttPublisher::connectOnce() {
     mosquitto_connect_callback_set(mosq, &MqttPublisher::onConnect);
     mosquitto_disconnect_callback_set(mosq, &MqttPublisher::onDisconnect);
     mosquitto_publish_callback_set(mosq, &MqttPublisher::onPublish);
+    mosquitto_log_callback_set(mosq, &MqttPublisher::onLog);
 
     {
         std::lock_guard lock(m_mutex);
         m_refusal.reset();
+        m_tlsError.clear();
     }
     const int rc = mosquitto_connect_async(mosq, m_config.url.host.c_str(), m_config.url.port,
                                            m_config.keepAliveSeconds);
-    const int savedErrno = errno;
-    bool connected = false;
-    if (rc != MOSQ_ERR_SUCCESS) {
-        std::lock_guard lock(m_mutex);
-        report(EventKind::Failed, "cannot connect to the MQTT broker " + where + ": " +
-                                      describe(rc, savedErrno) + "; trying again");
-    } else {
-        const std::string failure = serve(mosq);
-        std::lock_guard lock(m_mutex);
-        connected = m_justConnected || m_connected || m_offlineSent;
-        const bool wasUp = m_connected;
-        m_connected = false;
-        m_justConnected = false;
-        requeueInFlight();
-        if (m_refusal) {
-            report(EventKind::Refused,
-                   "the MQTT broker " + where + " refused the connection: " +
-                       mosquitto_connack_string(*m_refusal) +
-                       (*m_refusal == 4 || *m_refusal == 5
-                            ? " (check the user name and password)"
-                            : ""));
-        } else if (wasUp && !m_stopping) {
-            report(EventKind::Lost, "lost the connection to the MQTT broker " + where +
-                                        "; readings wait in the queue (up to " +
-                                        std::to_string(m_config.queueLimit) + ")");
-        } else if (!wasUp && !m_stopping) {
-            report(EventKind::Failed, "cannot connect to the MQTT broker " + where + ": " +
-                                          failure +
-                                          "; trying again");
-        }
+    std::string failure = rc == MOSQ_ERR_SUCCESS ? serve(mosq) : describe(rc, errno);
+    std::lock_guard lock(m_mutex);
+    if (!m_tlsError.empty()) {
+        failure += " (" + m_tlsError +
+                   "; does --mqtt-ca name the authority that signed the broker's certificate, "
+                   "and is that certificate for " + m_config.url.host + "?)";
+    }
+    const bool connected = m_connected || m_offlineSent;
+    const bool wasUp = m_connected;
+    m_connected = false;
+    m_justConnected = false;
+    requeueInFlight();
+    if (m_refusal) {
+        report(EventKind::Refused,
+               "the MQTT broker " + where + " refused the connection: " +
+                   mosquitto_connack_string(*m_refusal) +
+                   (*m_refusal == 4 || *m_refusal == 5 ? " (check the user name and password)"
+                                                        : ""));
+    } else if (wasUp && !m_stopping) {
+        report(EventKind::Lost, "lost the connection to the MQTT broker " + where +
+                                    "; readings wait in the queue (up to " +
+                                    std::to_string(m_config.queueLimit) + ")");
+    } else if (!wasUp && !m_stopping) {
+        report(EventKind::Failed, "cannot connect to the MQTT broker " + where + ": " + failure +
+                                      "; trying again");
     }
     mosquitto_destroy(mosq);
     return connected;
@@ -336,6 +333,19 @@ void MqttPublisher::onDisconnect(mosquitto*, void* self, int) {
     std::lock_guard lock(p->m_mutex);
     // The connection is over; serve() sees the loop fail and requeues what was in flight.
     (void)p;
+}
+
+void MqttPublisher::onLog(mosquitto*, void* self, int, const char* text) {
+    // OpenSSL's reason for a failed handshake reaches us only through the library's log.
+    const std::string_view line(text);
+    constexpr std::string_view marker = "OpenSSL Error";
+    if (line.find(marker) == line.npos) return;
+    auto* p = static_cast<MqttPublisher*>(self);
+    std::lock_guard lock(p->m_mutex);
+    if (p->m_tlsError.empty()) {
+        const std::size_t colon = line.find(": ");
+        p->m_tlsError = std::string(colon == line.npos ? line : line.substr(colon + 2));
+    }
 }
 
 void MqttPublisher::onPublish(mosquitto*, void* self, int mid) {

@@ -103,6 +103,7 @@ private:
     static void onConnect(mosquitto*, void* self, int rc);
     static void onDisconnect(mosquitto*, void* self, int rc);
     static void onPublish(mosquitto*, void* self, int mid);
+    static void onLog(mosquitto*, void* self, int level, const char* text);
 
     const PublisherConfig m_config;
     const EventHandler m_handler;
@@ -118,6 +119,7 @@ private:
     bool m_connected = false;
     bool m_justConnected = false;
     std::optional<int> m_refusal;                     // CONNACK code of the last attempt
+    std::string m_tlsError;                           // OpenSSL's reason, last attempt
     bool m_stopping = false;
     Clock::time_point m_stopDeadline{};
     bool m_offlineSent = false;

@@ -124,6 +124,32 @@ std::string currentUser() {
 
 }  // namespace
 
+void makeCertificates(const std::string& dir, const std::string& name, bool server) {
+    const auto run = [&dir](const std::vector<std::string>& argv) {
+        ChildProcess child(argv, dir + "/openssl.out", dir + "/openssl.err");
+        if (child.wait(30s) != 0) {
+            throw std::runtime_error("openssl failed: " + readFile(dir + "/openssl.err"));
+        }
+    };
+    const std::vector<std::string> ecKey = {"-newkey", "ec", "-pkeyopt",
+                                            "ec_paramgen_curve:prime256v1", "-nodes"};
+    std::vector<std::string> ca = {"openssl", "req", "-x509"};
+    ca.insert(ca.end(), ecKey.begin(), ecKey.end());
+    ca.insert(ca.end(), {"-keyout", dir + "/" + name + ".key", "-out", dir + "/" + name + ".pem",
+                         "-days", "2", "-subj", "/CN=" + name});
+    run(ca);
+    if (!server) return;
+    std::vector<std::string> request = {"openssl", "req"};
+    request.insert(request.end(), ecKey.begin(), ecKey.end());
+    request.insert(request.end(), {"-keyout", dir + "/server.key", "-out", dir + "/server.csr",
+                                   "-subj", "/CN=localhost"});
+    run(request);
+    writeFile(dir + "/server.ext", "subjectAltName=DNS:localhost\n", 0644);
+    run({"openssl", "x509", "-req", "-in", dir + "/server.csr", "-CA", dir + "/" + name + ".pem",
+         "-CAkey", dir + "/" + name + ".key", "-CAcreateserial", "-out", dir + "/server.pem",
+         "-days", "2", "-extfile", dir + "/server.ext"});
+}
+
 Broker::Broker(const std::string& dir, Options options) : m_dir(dir), m_port(freePort()) {
     m_config = dir + "/mosquitto.conf";
     std::string config = "listener " + std::to_string(m_port) + " 127.0.0.1\n" +
@@ -139,6 +165,13 @@ Broker::Broker(const std::string& dir, Options options) : m_dir(dir), m_port(fre
                           dir + "/passwd.err");
         if (hash.wait(10s) != 0) throw std::runtime_error("mosquitto_passwd -U failed");
         config += "password_file " + passwords + "\n";
+    }
+    if (options.tls) {
+        makeCertificates(dir, "ca", true);
+        m_tlsPort = freePort();
+        config += "listener " + std::to_string(m_tlsPort) + " 127.0.0.1\n" + "cafile " + dir +
+                  "/ca.pem\n" + "certfile " + dir + "/server.pem\n" + "keyfile " + dir +
+                  "/server.key\n";
     }
     writeFile(m_config, config, 0644);
     start();

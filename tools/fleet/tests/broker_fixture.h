@@ -46,12 +46,15 @@ public:
         bool anonymous = true;
         std::string user;      // with a password file when set
         std::string password;
+        bool tls = false;  // a second listener with TLS, its certificate for "localhost"
     };
     explicit Broker(const std::string& dir, Options options);
     explicit Broker(const std::string& dir) : Broker(dir, Options()) {}
     ~Broker();
 
     int port() const { return m_port; }
+    int tlsPort() const { return m_tlsPort; }
+    std::string caFile() const { return m_dir + "/ca.pem"; }  // signed the broker's certificate
     std::string url(const std::string& prefix) const;
     void start();  // on the same port each time; waits until it accepts connections
     void stop();   // SIGTERM, waits for the end
@@ -61,6 +64,7 @@ private:
     std::string m_dir;
     std::string m_config;
     int m_port = 0;
+    int m_tlsPort = 0;
     ChildProcess m_process;
 };
 
@@ -95,6 +99,10 @@ private:
     std::vector<Message> m_messages;
     bool m_connected = false;
 };
+
+// A certificate authority (`name`.pem, `name`.key) in `dir`; with `server`, also a server
+// certificate and key for "localhost" signed by it (server.pem, server.key).
+void makeCertificates(const std::string& dir, const std::string& name, bool server);
 
 // A free TCP port on 127.0.0.1 (bound, read back, closed).
 int freePort();

@@ -262,6 +262,30 @@ TEST_F(FleetBroker, RefusedConnectionGivesTheBrokersReason) {
     }
 }
 
+TEST_F(FleetBroker, TlsWithTheBrokersAuthorityDeliversAndAnotherIsReported) {
+    Broker::Options options;
+    options.tls = true;
+    Broker broker(m_dir.path(), options);
+    Subscriber sub(broker.port(), {"lab/#"});
+    const std::string url = "mqtts://localhost:" + std::to_string(broker.tlsPort()) + "/lab";
+    ChildProcess good({FLEET_FEED, "--mqtt", url, "--ca", broker.caFile(), "--count", "5",
+                       "--rate", "50"},
+                      m_dir.path() + "/feed.out", m_dir.path() + "/feed.err");
+    ASSERT_EQ(good.wait(20s), 0) << feedErr();
+    EXPECT_THAT(feedErr(), ::testing::HasSubstr("(TLS)"));
+    ASSERT_TRUE(sub.waitFor(count("lab/feed/reading", 5), 10s));
+    checkInOrder(values(sub.messages(), "lab/feed/reading"), 5);
+
+    fleet_test::makeCertificates(m_dir.path(), "other-ca", false);
+    std::filesystem::remove(m_dir.path() + "/feed.err");
+    ChildProcess bad({FLEET_FEED, "--mqtt", url, "--ca", m_dir.path() + "/other-ca.pem",
+                      "--count", "2", "--rate", "50", "--shutdown-wait", "1500"},
+                     m_dir.path() + "/feed.out", m_dir.path() + "/feed.err");
+    EXPECT_EQ(bad.wait(20s), 1) << feedErr();
+    EXPECT_THAT(feedErr(), ::testing::HasSubstr("certificate verify failed"));
+    EXPECT_THAT(feedErr(), ::testing::HasSubstr("--mqtt-ca"));
+}
+
 TEST_F(FleetBroker, NoBrokerListeningIsReportedAndRetried) {
     const int port = fleet_test::freePort();
     std::vector<std::string> argv = {FLEET_FEED, "--mqtt",
