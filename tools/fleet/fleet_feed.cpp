@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
     feed.start();
     app.exec();
     const bool complete = output->shutdown(std::chrono::milliseconds(shutdownWaitMs));
+    QCoreApplication::processEvents();  // the signals the network thread sent before it ended
     const auto stats = output->stats();
     std::printf("sent %ld delivered %zu dropped %zu queued %zu\n", sent, stats.delivered,
                 stats.dropped, stats.queued);

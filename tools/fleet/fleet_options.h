@@ -51,6 +51,9 @@ struct PublisherConfig {
     int keepAliveSeconds = 30;
     std::chrono::milliseconds retryMin{500};   // first wait before connecting again
     std::chrono::milliseconds retryMax{5000};  // the wait doubles up to this
+    // An attempt without CONNACK in this time is given up. (A refused TLS connection, among
+    // others, never fails in libmosquitto's loop: it just stays silent.)
+    std::chrono::milliseconds connectTimeout{10000};
 
     std::string readingTopic() const { return url.prefix + "/" + meter + "/reading"; }
     std::string statusTopic() const { return url.prefix + "/" + meter + "/status"; }

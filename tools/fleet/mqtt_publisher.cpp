@@ -242,6 +242,7 @@ bool MqttPublisher::connectOnce() {
 
 std::string MqttPublisher::serve(mosquitto* mosq) {
     const std::string where = m_config.url.hostAndPort();
+    const auto started = Clock::now();
     while (true) {
         errno = 0;
         const int rc = mosquitto_loop(mosq, kLoopMs, 1);
@@ -264,7 +265,14 @@ std::string MqttPublisher::serve(mosquitto* mosq) {
                     m_configUnit = m_lastUnit;
                 }
             }
-            if (m_connected) pump(mosq);
+            if (m_connected) {
+                pump(mosq);
+            } else if (Clock::now() - started > m_config.connectTimeout) {
+                return "no answer within " +
+                       std::to_string(m_config.connectTimeout.count() / 1000.0).substr(0, 4) +
+                       " s (is an MQTT broker listening there" +
+                       (m_config.url.tls ? ", with TLS?)" : "?)");
+            }
             if (m_stopping) {
                 const auto now = Clock::now();
                 if (!m_connected) {

@@ -3,7 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <climits>
@@ -284,6 +288,41 @@ TEST_F(FleetBroker, TlsWithTheBrokersAuthorityDeliversAndAnotherIsReported) {
     EXPECT_EQ(bad.wait(20s), 1) << feedErr();
     EXPECT_THAT(feedErr(), ::testing::HasSubstr("certificate verify failed"));
     EXPECT_THAT(feedErr(), ::testing::HasSubstr("--mqtt-ca"));
+}
+
+TEST_F(FleetBroker, APeerThatNeverAnswersIsGivenUpAndReported) {
+    // Accepts connections (the kernel does, from the backlog) and never says a word.
+    const int port = fleet_test::freePort();
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 8), 0);
+
+    std::string error;
+    fleet::FleetOptions options;
+    options.mqttUrl = "mqtt://127.0.0.1:" + std::to_string(port) + "/lab";
+    options.meterId = "m1";
+    auto config = fleet::resolvePublisherConfig(options, error);
+    ASSERT_TRUE(config) << error;
+    config->connectTimeout = 500ms;
+    std::mutex mutex;
+    std::vector<std::string> failures;
+    {
+        fleet::MqttPublisher publisher(*config, [&](const fleet::MqttPublisher::Event& e) {
+            std::lock_guard lock(mutex);
+            if (e.kind == fleet::MqttPublisher::EventKind::Failed) failures.push_back(e.message);
+        });
+        publisher.publishReading("{}", "V");
+        std::this_thread::sleep_for(1500ms);
+        EXPECT_FALSE(publisher.shutdown(200ms)) << "nothing was delivered";
+    }
+    close(listener);
+    std::lock_guard lock(mutex);
+    ASSERT_FALSE(failures.empty());
+    EXPECT_THAT(failures[0], ::testing::HasSubstr("no answer within 0.50 s"));
 }
 
 TEST_F(FleetBroker, NoBrokerListeningIsReportedAndRetried) {
