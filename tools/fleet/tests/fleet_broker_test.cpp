@@ -214,6 +214,7 @@ TEST_F(FleetBroker, FullQueueDropsTheOldestAndSaysHowMany) {
     ASSERT_TRUE(waitUntil(lost));
     for (int i = 0; i < 25; ++i) {
         publisher.publishReading(nlohmann::json{{"value", i}}.dump(), "V");
+        if (i == 5 || i == 20) publisher.publishHealth(nlohmann::json{{"readings", i}}.dump());
     }
     EXPECT_EQ(publisher.stats().dropped, 15u);
     EXPECT_EQ(publisher.stats().queued, 10u);
@@ -224,6 +225,11 @@ TEST_F(FleetBroker, FullQueueDropsTheOldestAndSaysHowMany) {
     EXPECT_TRUE(publisher.shutdown(5s));
     EXPECT_THAT(values(sub.messages(), "lab/m1/reading"),
                 ::testing::ElementsAre(15, 16, 17, 18, 19, 20, 21, 22, 23, 24));
+    // Health counters are not queued up: only the latest waits for the broker.
+    const auto health = sub.on("lab/m1/health");
+    ASSERT_EQ(health.size(), 1u);
+    EXPECT_EQ(health[0].payload, R"({"readings":20})");
+    EXPECT_FALSE(health[0].retain);
     std::size_t reported = 0;
     {
         std::lock_guard lock(mutex);
