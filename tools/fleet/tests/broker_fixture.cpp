@@ -211,6 +211,7 @@ Subscriber::Subscriber(int port, std::vector<std::string> topics, bool clean)
     m_mosq = mosquitto_new(id.c_str(), clean, this);
     mosquitto_connect_callback_set(m_mosq, &Subscriber::onConnect);
     mosquitto_message_callback_set(m_mosq, &Subscriber::onMessage);
+    mosquitto_subscribe_callback_set(m_mosq, &Subscriber::onSubscribe);
     mosquitto_reconnect_delay_set(m_mosq, 1, 1, false);
     mosquitto_connect(m_mosq, "127.0.0.1", port, 30);
     mosquitto_loop_start(m_mosq);
@@ -226,9 +227,17 @@ Subscriber::~Subscriber() {
 void Subscriber::onConnect(mosquitto* mosq, void* self, int rc) {
     auto* s = static_cast<Subscriber*>(self);
     if (rc != 0) return;
+    {
+        std::lock_guard lock(s->m_mutex);
+        s->m_subscribed = 0;
+    }
     for (const auto& topic : s->m_topics) mosquitto_subscribe(mosq, nullptr, topic.c_str(), 1);
+}
+
+void Subscriber::onSubscribe(mosquitto*, void* self, int, int, const int*) {
+    auto* s = static_cast<Subscriber*>(self);
     std::lock_guard lock(s->m_mutex);
-    s->m_connected = true;
+    ++s->m_subscribed;
     s->m_changed.notify_all();
 }
 
@@ -244,10 +253,7 @@ void Subscriber::onMessage(mosquitto*, void* self, const mosquitto_message* mess
 
 bool Subscriber::waitConnected(std::chrono::milliseconds wait) {
     std::unique_lock lock(m_mutex);
-    const bool ok = m_changed.wait_for(lock, wait, [this] { return m_connected; });
-    lock.unlock();
-    std::this_thread::sleep_for(200ms);  // the SUBACK
-    return ok;
+    return m_changed.wait_for(lock, wait, [this] { return m_subscribed >= m_topics.size(); });
 }
 
 bool Subscriber::waitFor(const std::function<bool(const std::vector<Message>&)>& ready,

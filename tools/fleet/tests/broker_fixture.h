@@ -84,6 +84,7 @@ public:
     // Waits until `ready` holds for the messages so far; false after `wait`.
     bool waitFor(const std::function<bool(const std::vector<Message>&)>& ready,
                  std::chrono::milliseconds wait);
+    // Waits until every topic is subscribed (SUBACK).
     bool waitConnected(std::chrono::milliseconds wait);
     std::vector<Message> messages() const;
     std::vector<Message> on(const std::string& topic) const;
@@ -91,13 +92,14 @@ public:
 private:
     static void onConnect(mosquitto*, void* self, int rc);
     static void onMessage(mosquitto*, void* self, const mosquitto_message* message);
+    static void onSubscribe(mosquitto*, void* self, int mid, int count, const int* granted);
 
     mosquitto* m_mosq = nullptr;
     std::vector<std::string> m_topics;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<Message> m_messages;
-    bool m_connected = false;
+    std::size_t m_subscribed = 0;  // SUBACKs since the last connect
 };
 
 // A certificate authority (`name`.pem, `name`.key) in `dir`; with `server`, also a server
