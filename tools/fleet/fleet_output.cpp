@@ -5,14 +5,13 @@
 
 namespace fleet {
 
-std::unique_ptr<FleetOutput> FleetOutput::create(const FleetOptions& options, std::string& error,
-                                                 QObject* parent) {
+std::unique_ptr<FleetOutput> FleetOutput::create(const FleetOptions& options, std::string& error) {
     auto config = resolvePublisherConfig(options, error);
     if (!config) return nullptr;
-    return std::unique_ptr<FleetOutput>(new FleetOutput(std::move(*config), parent));
+    return std::unique_ptr<FleetOutput>(new FleetOutput(std::move(*config)));
 }
 
-FleetOutput::FleetOutput(PublisherConfig config, QObject* parent) : QObject(parent) {
+FleetOutput::FleetOutput(PublisherConfig config) {
     QPointer<FleetOutput> self(this);
     m_publisher = std::make_unique<MqttPublisher>(
         std::move(config), [self](const MqttPublisher::Event& event) {

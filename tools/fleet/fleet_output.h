@@ -23,8 +23,7 @@ class FleetOutput : public QObject {
 public:
     // Checks the options (URL, CA file, credentials, meter id) and starts connecting; nullptr
     // and a message for the user when they cannot work. Nothing is sent before this succeeds.
-    static std::unique_ptr<FleetOutput> create(const FleetOptions& options, std::string& error,
-                                               QObject* parent = nullptr);
+    static std::unique_ptr<FleetOutput> create(const FleetOptions& options, std::string& error);
     ~FleetOutput() override;
 
     // Queues the reading; returns at once.
@@ -50,7 +49,7 @@ signals:
     void readingsDropped(qint64 count, qint64 total, const QString& message);
 
 private:
-    FleetOutput(PublisherConfig config, QObject* parent);
+    explicit FleetOutput(PublisherConfig config);
     void onEvent(const MqttPublisher::Event& event);
 
     std::unique_ptr<MqttPublisher> m_publisher;
