@@ -1,5 +1,6 @@
 #include "mqtt_url.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace fleet {
