@@ -5,6 +5,7 @@ FUZZ_BUILD   ?= build-fuzz
 RELEASE_BUILD ?= build-release
 FUZZ_SECONDS ?= 300
 SOAK_SECONDS ?= 600
+PUBLISH_SECONDS ?= 60
 JOBS         ?= $(shell nproc)
 
 PREFIX       ?= /usr/local
@@ -56,6 +57,7 @@ bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/bench_reading_view 1000000 0
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/bench_reading_view 1000000
 	$(BUILD)/bin/bench_capture_timing
+	$(BUILD)/bin/bench_publish $(PUBLISH_SECONDS)
 
 # Hours of a bench compressed: the capture cycle against a faulty simulated meter.
 soak: build

@@ -11,10 +11,14 @@ deb=$(ls "$out"/lodrix_*.deb)
 contents=$(dpkg-deb -c "$deb")
 for f in ./usr/bin/lodrix ./usr/bin/lodrix-log ./usr/bin/vantorel ./usr/bin/tervin-decode ./usr/bin/meter-sim \
          ./usr/bin/component-register ./usr/lib/libtervin2.so.1 ./usr/lib/libtervin1.so.1 \
-         ./usr/share/applications/lodrix.desktop ./usr/share/man/man1/tervin-decode.1; do
+         ./usr/share/applications/lodrix.desktop ./usr/share/man/man1/tervin-decode.1 \
+         ./usr/lib/systemd/system/lodrix-log@.service ./usr/share/doc/lodrix/examples/log-com1.conf; do
     echo "$contents" | grep -q " $f" || fail "the package lacks $f"
 done
 echo "$contents" | grep -q "$build" && fail "the package holds build-tree paths"
+unit=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/systemd/system/lodrix-log@.service)
+echo "$unit" | grep -qx 'ExecStart=/usr/bin/lodrix-log --port %i $LODRIX_LOG_OPTIONS' \
+    || fail "the service does not start /usr/bin/lodrix-log"
 
 [ "$(dpkg-deb -f "$deb" Package)" = lodrix ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = 1.0.0 ] || fail "version"

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct mosquitto;
+struct mosquitto_message;
+
+namespace fleet_test {
+
+// A child process started with an argument list (no shell); output goes to files.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ChildProcess(const std::vector<std::string>& argv, const std::string& outFile,
+                 const std::string& errFile);
+    ~ChildProcess();
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&& other) noexcept;
+
+    pid_t pid() const { return m_pid; }
+    bool running() const { return m_pid > 0; }
+    void signal(int sig) const;
+    // Waits for the end; the exit code, or -signal when a signal ended it, or nullopt-like
+    // INT_MIN when it did not end within `wait`.
+    // `usage`, when given, receives the child's CPU times and peak memory.
+    int wait(std::chrono::milliseconds wait, struct rusage* usage = nullptr);
+
+private:
+    pid_t m_pid = -1;
+};
+
+// Debian's mosquitto on a free loopback port, with persistence (so that a durable subscriber
+// gets what was published while it was away across a restart). Stopped with SIGTERM.
+class Broker {
+public:
+    struct Options {
+        bool anonymous = true;
+        std::string user;      // with a password file when set
+        std::string password;
+        bool tls = false;  // a second listener with TLS, its certificate for "localhost"
+    };
+    explicit Broker(const std::string& dir, Options options);
+    explicit Broker(const std::string& dir) : Broker(dir, Options()) {}
+    ~Broker();
+
+    int port() const { return m_port; }
+    int tlsPort() const { return m_tlsPort; }
+    std::string caFile() const { return m_dir + "/ca.pem"; }  // signed the broker's certificate
+    std::string url(const std::string& prefix) const;
+    void start();  // on the same port each time; waits until it accepts connections
+    void stop();   // SIGTERM, waits for the end
+    std::string log() const;
+
+private:
+    std::string m_dir;
+    std::string m_config;
+    int m_port = 0;
+    int m_tlsPort = 0;
+    ChildProcess m_process;
+};
+
+struct Message {
+    std::string topic;
+    std::string payload;
+    bool retain = false;
+};
+
+// A subscriber on libmosquitto: QoS 1, and (unless `clean`) a durable session with a fixed
+// client id, so messages published while the broker restarts reach it.
+class Subscriber {
+public:
+    Subscriber(int port, std::vector<std::string> topics, bool clean = false);
+    ~Subscriber();
+
+    // Waits until `ready` holds for the messages so far; false after `wait`.
+    bool waitFor(const std::function<bool(const std::vector<Message>&)>& ready,
+                 std::chrono::milliseconds wait);
+    // Waits until every topic is subscribed (SUBACK).
+    bool waitConnected(std::chrono::milliseconds wait);
+    std::vector<Message> messages() const;
+    std::vector<Message> on(const std::string& topic) const;
+
+private:
+    static void onConnect(mosquitto*, void* self, int rc);
+    static void onMessage(mosquitto*, void* self, const mosquitto_message* message);
+    static void onSubscribe(mosquitto*, void* self, int mid, int count, const int* granted);
+
+    mosquitto* m_mosq = nullptr;
+    std::vector<std::string> m_topics;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Message> m_messages;
+    std::size_t m_subscribed = 0;  // SUBACKs since the last connect
+};
+
+// A certificate authority (`name`.pem, `name`.key) in `dir`; with `server`, also a server
+// certificate and key for "localhost" signed by it (server.pem, server.key).
+void makeCertificates(const std::string& dir, const std::string& name, bool server);
+
+// A free TCP port on 127.0.0.1 (bound, read back, closed).
+int freePort();
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& text, unsigned mode = 0600);
+
+}  // namespace fleet_test
