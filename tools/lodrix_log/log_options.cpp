@@ -88,6 +88,29 @@ std::optional<LogOptions> LogOptions::parse(const std::vector<std::string>& args
         ->check(accepting("a number of seconds above 0",
                           [](const std::string& v) { return parseDurationMs(v).has_value(); }));
     app.add_flag("--quiet", o.quiet, "no reading lines on standard output");
+    std::string format = "text";
+    app.add_option("--format", format,
+                   "standard output: text (default), jsonl (the MQTT payload, one JSON object a "
+                   "line) or influx (InfluxDB line protocol)")
+        ->check(CLI::IsMember({"text", "jsonl", "influx"}));
+    auto* mqtt = app.add_option("--mqtt", o.fleet.mqttUrl,
+                                "publish on the MQTT broker at mqtt://host[:port]/prefix or "
+                                "mqtts://host[:port]/prefix; user name and password come from "
+                                "--mqtt-credentials or LODRIX_MQTT_USERNAME/LODRIX_MQTT_PASSWORD");
+    app.add_option("--mqtt-ca", o.fleet.caFile, "CA certificates for mqtts://")->needs(mqtt);
+    app.add_option("--mqtt-credentials", o.fleet.credentialsFile,
+                   "FILE with the user name on its first line, the password on its second "
+                   "(mode 600)")
+        ->needs(mqtt);
+    app.add_option("--meter-id", o.fleet.meterId,
+                   "the meter's name in topics and tags (default: com1, or the device's name)");
+    app.add_option("--mqtt-queue", o.fleet.queueLimit,
+                   "readings kept while the broker is away (default 10000; the oldest go first)")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{10'000'000}))
+        ->needs(mqtt);
+    app.add_flag("--homeassistant", o.fleet.homeAssistant,
+                 "publish Home Assistant discovery so the meter shows as a sensor")
+        ->needs(mqtt);
     auto* listFlag =
         app.add_flag("--list", list, "list the serial devices and the ComN links to them");
     auto* probeFlag = app.add_flag(
@@ -110,6 +133,7 @@ std::optional<LogOptions> LogOptions::parse(const std::vector<std::string>& args
         return bad("unexpected argument " + o.probeDevices.front());
     }
     if (!port.empty()) o.port = *parsePort(port);
+    o.format = format == "jsonl" ? Format::Jsonl : format == "influx" ? Format::Influx : Format::Text;
     if (!count.empty()) o.count = *positiveWhole(count);
     if (!duration.empty()) o.durationMs = *parseDurationMs(duration);
 

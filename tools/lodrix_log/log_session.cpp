@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "health_summary.h"
+#include "reading_formats.h"
 #include "journal_format.h"
 #include "reading_csv.h"
 #include "timestamp.h"
@@ -66,6 +67,8 @@ LogSession::LogSession(const LogOptions& options, lodrix::DecoderFactory& factor
 
     for (QTimer* timer : {&m_syncTimer, &m_durationTimer}) timer->setTimerType(Qt::PreciseTimer);
     m_syncTimer.setInterval(kSyncInterval);
+    m_healthTimer.setInterval(kHealthInterval);
+    connect(&m_healthTimer, &QTimer::timeout, this, &LogSession::publishHealth);
     m_durationTimer.setSingleShot(true);
     connect(&m_syncTimer, &QTimer::timeout, this, [this] {
         m_csv.sync();
@@ -97,6 +100,26 @@ std::optional<int> LogSession::start() {
         printErr("lodrix-log: cannot write the journal " + error + "\n");
         return kExitOutputFile;
     }
+    if (!m_options.fleet.mqttUrl.empty()) {
+        fleet::FleetOptions fleetOptions = m_options.fleet;
+        fleetOptions.meterId = meterId();
+        m_fleet = fleet::FleetOutput::create(fleetOptions, error);
+        if (!m_fleet) {
+            printErr("lodrix-log: --mqtt: " + error + "\n");
+            return kExitUsage;
+        }
+        connect(m_fleet.get(), &fleet::FleetOutput::problem, this,
+                [](const QString& message) { printErr("lodrix-log: MQTT: " + message.toStdString() + "\n"); });
+        connect(m_fleet.get(), &fleet::FleetOutput::refused, this,
+                [](const QString& message) {
+                    printErr("lodrix-log: MQTT: the broker refused the connection: " +
+                             message.toStdString() + "; the CSV and the journal go on\n");
+                });
+        connect(m_fleet.get(), &fleet::FleetOutput::readingsDropped, this,
+                [](qint64, qint64, const QString& message) {
+                    printErr("lodrix-log: MQTT: " + message.toStdString() + "\n");
+                });
+    }
     if (!m_options.device.empty()) {
         std::error_code ec;
         if (!std::filesystem::exists(m_options.device, ec)) {
@@ -120,6 +143,7 @@ std::optional<int> LogSession::start() {
     journalNote(Timestamp::now(), "start: " + m_port.identity().device.toStdString() +
                                       ", decoder " + m_options.decoder);
     m_syncTimer.start();
+    if (m_fleet) m_healthTimer.start();
     if (m_options.durationMs > 0) {
         m_durationTimer.start(std::chrono::milliseconds(m_options.durationMs));
     }
@@ -132,23 +156,42 @@ void LogSession::onFrame(const QByteArray& frame, const QString& result) {
     const std::string line = result.toLatin1().toStdString();
     if (line == "0") return;  // nothing to show
 
-    const std::string time = Timestamp::now();
+    const auto now = std::chrono::system_clock::now();
+    const fleet::ReadingStamp stamp{
+        Timestamp::iso(QDateTime::fromMSecsSinceEpoch(
+            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch())
+                .count())),
+        now, std::chrono::milliseconds(m_clock.elapsed())};
+    const std::string& time = stamp.iso;
     tervin::TypedReading reading;
     if (m_family) {
         reading = tervin::typeReading(*m_family, span(frame), line);
     } else {
         reading.line = line;  // a decoder of another family: its line, with no meaning known
     }
+    // The files and the network first: standard output may be a pipe that closes.
     std::string error;
     if (m_csv.isOpen() &&
-        !m_csv.append(tools::readingCsvRow(time, m_clock.elapsed(), reading), error)) {
+        !m_csv.append(tools::readingCsvRow(time, stamp.elapsed.count(), reading), error)) {
         finish(kExitOutputFile, "writing the CSV file failed: " + error);
         return;
     }
+    if (m_fleet) m_fleet->publishReading(stamp, reading);
     if (!m_options.quiet) {
-        const std::string text = withoutLineEnd(line);
-        printOut(time + "  " + (reading.text.empty() ? text : reading.text + "  (" + text + ")") +
-                 "\n");
+        switch (m_options.format) {
+            case LogOptions::Format::Text: {
+                const std::string text = withoutLineEnd(line);
+                printOut(time + "  " +
+                         (reading.text.empty() ? text : reading.text + "  (" + text + ")") + "\n");
+                break;
+            }
+            case LogOptions::Format::Jsonl:
+                printOut(fleet::jsonLine(stamp, reading));
+                break;
+            case LogOptions::Format::Influx:
+                printOut(fleet::influxLine(meterId(), stamp, reading));
+                break;
+        }
     }
     if (m_options.count > 0 && ++m_readings >= m_options.count) finish(kExitOk);
 }
@@ -223,6 +266,30 @@ void LogSession::note(const std::string& text) {
     }
 }
 
+std::string LogSession::meterId() const {
+    if (!m_options.fleet.meterId.empty()) return m_options.fleet.meterId;
+    if (!m_options.device.empty()) return std::filesystem::path(m_options.device).filename().string();
+    return "com" + std::to_string(m_options.port);
+}
+
+void LogSession::publishHealth() {
+    if (!m_fleet) return;
+    const lodrix::LinkHealth& health = m_cycle.health();
+    nlohmann::ordered_json counters;
+    counters["requests"] = health.requests;
+    counters["replies"] = health.replies;
+    counters["time_outs"] = health.timeOuts;
+    counters["frames_dropped"] = health.droppedFrames;
+    counters["bytes_discarded"] = health.discardedBytes;
+    counters["readings"] = health.readings;
+    counters["zero_results"] = health.nothingToShow;
+    counters["link_losses"] = m_reconnector.losses();
+    counters["seconds_without_link"] =
+        std::chrono::duration<double>(m_reconnector.withoutLink()).count();
+    counters["mqtt_dropped"] = m_fleet->stats().dropped;
+    m_fleet->publishHealth(counters);
+}
+
 std::string LogSession::describe(const lodrix::CaptureFailure& failure) const {
     // A run given a device path names the device alone.
     const auto naming = m_options.device.empty() ? serial::SerialError::Naming::PortAndDevice
@@ -236,7 +303,14 @@ void LogSession::finish(int exitCode, const std::string& message) {
     m_reconnector.setEnabled(false);
     m_cycle.unload();
     m_syncTimer.stop();
+    m_healthTimer.stop();
     m_durationTimer.stop();
+    if (m_fleet) {
+        publishHealth();
+        if (!m_fleet->shutdown()) {
+            printErr("lodrix-log: MQTT: not every reading reached the broker before the end\n");
+        }
+    }
     journalNote(Timestamp::now(), message.empty() ? "end" : "end: " + message);
     m_csv.close();
     m_journal.close();

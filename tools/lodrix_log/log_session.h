@@ -9,6 +9,7 @@
 
 #include "append_file.h"
 #include "capture_cycle.h"
+#include "fleet_output.h"
 #include "journal_format.h"
 #include "log_options.h"
 #include "port_map.h"
@@ -37,6 +38,7 @@ public:
     static constexpr int kExitDecoder = 5;
 
     static constexpr std::chrono::milliseconds kSyncInterval{5000};
+    static constexpr std::chrono::milliseconds kHealthInterval{60000};
 
     LogSession(const LogOptions& options, lodrix::DecoderFactory& factory,
                QObject* parent = nullptr);
@@ -57,6 +59,8 @@ private:
     void onLinkBack(std::chrono::milliseconds gap);
     void onSilence(bool silent);
     void finish(int exitCode, const std::string& message = {});
+    void publishHealth();
+    std::string meterId() const;
 
     void journal(tools::JournalFormat::Direction direction, const QByteArray& bytes);
     void journalNote(const std::string& time, const std::string& text);
@@ -73,7 +77,9 @@ private:
     SignalPipe m_signals;
     tools::AppendFile m_csv;
     tools::AppendFile m_journal;
+    std::unique_ptr<fleet::FleetOutput> m_fleet;  // none without --mqtt
     QTimer m_syncTimer;
+    QTimer m_healthTimer;
     QTimer m_durationTimer;
     QElapsedTimer m_clock;  // since the start of the run
     State m_state = State::Idle;
