@@ -33,6 +33,11 @@ CaptureCycle::CaptureCycle(serial::SerialPort& port, DecoderFactory& factory, QO
     connect(&m_timeOutTimer, &IntervalTimer::fired, this, &CaptureCycle::timeOutTick);
     connect(&m_port, &serial::SerialPort::bytesArrived, this, &CaptureCycle::handleArrival);
     connect(&m_port, &serial::SerialPort::deviceLost, this, &CaptureCycle::handleLoss);
+    connect(&m_port, &serial::SerialPort::bytesDropped, this,
+            [this](const QByteArray& shown, qsizetype count) {
+                m_health.discardedBytes += count;
+                emit bytesDiscarded(shown);
+            });
     m_silenceTimer.setSingleShot(true);
     m_silenceTimer.setInterval(kSilenceNotice);
     connect(&m_silenceTimer, &QTimer::timeout, this, [this] {
@@ -174,7 +179,8 @@ void CaptureCycle::handleArrival() {
     for (const QByteArray& piece : m_link.pieces()) emit bytesReceived(piece);
     if (status != capture::MeterLink::ReplyStatus::Complete) {
         // Nothing goes to the decoder; the time-out timer asks again as for a silent meter.
-        ++m_health.droppedFrames;
+        ++(status == capture::MeterLink::ReplyStatus::DroppedBadFrame ? m_health.badFrames
+                                                                       : m_health.droppedFrames);
         if (!m_link.dropped().isEmpty()) emit bytesDiscarded(m_link.dropped());
         return;
     }

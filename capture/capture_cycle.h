@@ -29,7 +29,9 @@ struct LinkHealth {
     long replies = 0;         // whole frames handed to the decoder
     long timeOuts = 0;        // requests repeated because no reply came in time
     long droppedFrames = 0;   // replies dropped for a missing tail
-    long discardedBytes = 0;  // bytes still waiting when a request went out
+    long badFrames = 0;       // bytes read as a reply that were plainly none, dropped
+    long discardedBytes = 0;  // bytes still waiting when a request went out, or beyond what a
+                              // reply can use as they arrived
     long readings = 0;        // reading lines
     long nothingToShow = 0;   // "0" results
 };

@@ -25,6 +25,7 @@ const serial::LineSettings& MeterLink::lineSettings() {
 }
 
 void MeterLink::open(int port) {
+    m_port.setReceiveLimit(kReceiveLimit);
     m_port.open(port, lineSettings());
 }
 
@@ -45,8 +46,12 @@ MeterLink::ReplyStatus MeterLink::readReply() {
     const QByteArray first = m_port.take(protocol::kFirstReadLength);
     m_pieces.push_back(first);
     if (protocol::isShortForm(span(first))) {
+        if (protocol::isPlainlyNotAReply(span(first), {})) return drop(ReplyStatus::DroppedBadFrame);
         m_frame = protocol::measurementFrame(span(first));
         return ReplyStatus::Complete;
+    }
+    if (!protocol::startsLikeAReply(span(first))) {
+        return drop(ReplyStatus::DroppedBadFrame);  // no need to wait for a tail
     }
     // The tail of a long reply; no other event is handled meanwhile.
     if (!m_port.waitForBytes(protocol::kTailLength, m_tailWait)) {
@@ -55,6 +60,9 @@ MeterLink::ReplyStatus MeterLink::readReply() {
     }
     const QByteArray tail = m_port.take(kTailReadLimit);
     m_pieces.push_back(tail);
+    if (protocol::isPlainlyNotAReply(span(first), span(tail))) {
+        return drop(ReplyStatus::DroppedBadFrame);
+    }
     m_frame = protocol::measurementFrame(span(first), span(tail));
     return ReplyStatus::Complete;
 }

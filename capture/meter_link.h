@@ -20,17 +20,24 @@ public:
         Complete,            // frame() holds a whole measurement frame
         DroppedTailTimeOut,  // the last 8 bytes of a long reply did not come in time
         DroppedPortClosed,   // the port closed (device lost) while waiting for them
+        DroppedBadFrame,     // plainly no reply: no DLE STX at its start, or (long form) no
+                             // DLE ETX at its end
     };
 
     // The last 8 bytes of a long reply take about 8 ms at 9600 baud.
     static constexpr std::chrono::milliseconds kTailWait{500};
+    // Bytes kept waiting on the port: a reply and the start of the next one. More can only come
+    // from something that is not the meter (or a meter that talks without being asked); the
+    // oldest go as they arrive.
+    static constexpr qsizetype kReceiveLimit = 64;
 
     explicit MeterLink(serial::SerialPort& port, std::chrono::milliseconds tailWait = kTailWait);
 
     // 9600 baud, no parity, 8 data bits, 1 stop bit.
     static const serial::LineSettings& lineSettings();
 
-    // Opens port number `port` with the meter's line settings; throws serial::SerialError.
+    // Opens port number `port` with the meter's line settings and the receive limit; throws
+    // serial::SerialError.
     void open(int port);
     // Writes the request frame in one output operation; does nothing while the port is closed.
     // Throws serial::SerialError when the write fails.
@@ -38,8 +45,9 @@ public:
     // A reply can be read: the first 14 bytes wait.
     bool replyWaiting() const;
     // Reads 14 bytes; unless they select the short form, waits (blocking, at most the tail
-    // wait) for 8 more and builds the 22-byte frame. On a drop what was read and what waited
-    // goes, so that the next reply starts in step, and frame() is left empty.
+    // wait) for 8 more and builds the 22-byte frame. Bytes that are plainly no reply are
+    // dropped. On a drop what was read and what waited goes, so that the next reply starts in
+    // step, and frame() is left empty.
     ReplyStatus readReply();
     // Drops every byte waiting and returns them.
     QByteArray discardWaiting();

@@ -54,14 +54,18 @@ std::size_t replyLength(std::span<const std::uint8_t> bytes) {
     return isShortForm(bytes) ? kShortLength : kLongLength;
 }
 
+bool startsLikeAReply(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 2 && bytes[0] == kDle && bytes[1] == kStx;
+}
+
 bool isCompleteReply(std::span<const std::uint8_t> bytes) {
     const std::size_t length = replyLength(bytes);
-    return length != 0 && bytes[0] == kDle && bytes[1] == kStx && bytes.size() >= length;
+    return length != 0 && startsLikeAReply(bytes) && bytes.size() >= length;
 }
 
 bool isPlainlyNotAReply(std::span<const std::uint8_t> firstBlock,
                         std::span<const std::uint8_t> tail) {
-    if (firstBlock.size() < 2 || firstBlock[0] != kDle || firstBlock[1] != kStx) return true;
+    if (!startsLikeAReply(firstBlock)) return true;
     if (isShortForm(firstBlock)) return false;
     // Tail indices 6 and 7 are reply indices 20 and 21.
     constexpr std::size_t kEndInTail = kEndIndex - kShortLength;

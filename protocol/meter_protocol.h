@@ -66,6 +66,8 @@ bool isShortForm(std::span<const std::uint8_t> firstBlock);
 std::size_t replyLength(std::span<const std::uint8_t> bytes);
 // True once `bytes` starts with DLE STX and holds at least the whole reply it announces.
 bool isCompleteReply(std::span<const std::uint8_t> bytes);
+// True when `bytes` start with DLE STX, as every reply does.
+bool startsLikeAReply(std::span<const std::uint8_t> bytes);
 // True when bytes read as a reply (the first 14, and for the long form the 8 of the tail) are
 // plainly no reply: bytes 0-1 are not DLE STX, or for the long form bytes 20-21 not DLE ETX.
 // Nothing else is checked: the sum's rule on the real meter is not known.

@@ -46,12 +46,15 @@ private slots:
             }
         });
         cycle.toggle();
-        QTRY_VERIFY_WITH_TIMEOUT(results.size() >= 4, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(results.size() >= 3, 10000);
         cycle.unload();
         meter.join();
 
-        QCOMPARE(results.mid(1, 3), QStringList({"DCV, 2.00000E+0\r\n", "DCV, 3.00000E+0\r\n",
-                                                 "DCV, 4.00000E+0\r\n"}));
+        // The first 14 bytes start with the stray byte: plainly no reply, dropped unread by the
+        // decoder; the late last byte goes before the next request.
+        QCOMPARE(results, QStringList({"DCV, 2.00000E+0\r\n", "DCV, 3.00000E+0\r\n",
+                                       "DCV, 4.00000E+0\r\n"}));
+        QCOMPARE(cycle.health().badFrames, 1);
         QCOMPARE(cycle.health().discardedBytes, 1);
     }
 };

@@ -33,6 +33,16 @@ Bytes firstBlock(std::uint8_t selector) {
     return b;
 }
 
+// `count` bytes of a long reply's tail: 0x40, 0x41, ... with DLE ETX where the reply ends.
+Bytes tailOf(std::size_t count) {
+    Bytes b = run(0x40, count);
+    if (count >= 8) {
+        b[6] = 0x10;
+        b[7] = 0x03;
+    }
+    return b;
+}
+
 // The link on the real serial layer, reaching a test pty as Com1.
 class MeterLinkOverPty : public ::testing::Test {
 protected:
@@ -89,7 +99,8 @@ struct ReplyCase {
 };
 
 TEST_F(MeterLinkOverPty, RepliesAreAssembledAsTheMeterSendsThem) {
-    const Bytes tail = run(0x40, 8);
+    const Bytes tail = tailOf(8);
+    const Bytes badEnd = run(0x40, 8);  // no DLE ETX at reply indices 20 and 21
     const Bytes longFrame = concat({firstBlock(0x0F), run(0x40, 5), {0, 0, 0}});
     const ReplyCase cases[] = {
         {"short form, with bytes of a next reply behind it",
@@ -108,10 +119,20 @@ TEST_F(MeterLinkOverPty, RepliesAreAssembledAsTheMeterSendsThem) {
          concat({firstBlock(0x00), run(0x40, 5), {0, 0, 0}}),
          0},
         {"16 more waiting: 14 taken, 2 left",
-         {{0ms, concat({firstBlock(0x0F), run(0x40, 16)})}},
+         {{0ms, concat({firstBlock(0x0F), tailOf(16)})}},
          Status::Complete,
          longFrame,
          2},
+        {"long form whose end is not DLE ETX",
+         {{0ms, concat({firstBlock(0x0F), badEnd})}},
+         Status::DroppedBadFrame,
+         {},
+         0},
+        {"no DLE STX at the start: dropped without waiting for a tail",
+         {{0ms, concat({{0xAA}, firstBlock(0x0F)})}},
+         Status::DroppedBadFrame,
+         {},
+         0},
         {"tail cut short: dropped after the wait, buffer cleared",
          {{0ms, firstBlock(0x0F)}, {20ms, run(0x40, 3)}},
          Status::DroppedTailTimeOut,
@@ -131,7 +152,7 @@ TEST_F(MeterLinkOverPty, RepliesAreAssembledAsTheMeterSendsThem) {
         EXPECT_EQ(m_port.waiting(), c.leftWaiting);
         if (c.blocks.size() == 1 && c.frame.size() == 22) {
             ASSERT_EQ(m_link.pieces().size(), 2u);
-            EXPECT_EQ(m_link.pieces()[1], qbytes(run(0x40, 14))) << "the tail read takes 14";
+            EXPECT_EQ(m_link.pieces()[1], qbytes(tailOf(14))) << "the tail read takes 14";
         }
         if (c.status == Status::DroppedTailTimeOut) {
             EXPECT_EQ(m_link.dropped(), qbytes(run(0x40, 3)));
@@ -143,7 +164,7 @@ TEST_F(MeterLinkOverPty, AfterADroppedReplyTheNextOneIsInStep) {
     m_link.open(1);
     play({{0ms, firstBlock(0x0F)}, {10ms, run(0x40, 3)}});
     ASSERT_EQ(m_results.back(), Status::DroppedTailTimeOut);
-    play({{0ms, firstBlock(0x0F)}, {10ms, run(0x40, 8)}});
+    play({{0ms, firstBlock(0x0F)}, {10ms, tailOf(8)}});
     EXPECT_EQ(m_results.back(), Status::Complete);
     EXPECT_EQ(m_frames.back(), concat({firstBlock(0x0F), run(0x40, 5), {0, 0, 0}}));
     play({{0ms, firstBlock(0x07)}});
@@ -172,11 +193,13 @@ TEST(MeterLinkOnFake, TailArrivingInPiecesDuringTheWait) {
     MeterLink link(port, 2s);
     link.open(1);
     port.deliver(qbytes(firstBlock(0x0F)));
-    port.deliverWhileWaiting({QByteArray(), qbytes(run(0x40, 3)), QByteArray(), qbytes(run(0x43, 5))});
+    const Bytes tail = tailOf(8);
+    port.deliverWhileWaiting({QByteArray(), qbytes(Bytes(tail.begin(), tail.begin() + 3)),
+                              QByteArray(), qbytes(Bytes(tail.begin() + 3, tail.end()))});
     EXPECT_EQ(link.readReply(), Status::Complete);
     EXPECT_EQ(link.frame(), concat({firstBlock(0x0F), run(0x40, 5), {0, 0, 0}}));
     ASSERT_EQ(link.pieces().size(), 2u);
-    EXPECT_EQ(link.pieces()[1], qbytes(run(0x40, 8)));
+    EXPECT_EQ(link.pieces()[1], qbytes(tail));
 
     port.deliver(qbytes(firstBlock(0x0F)));
     port.deliverWhileWaiting({qbytes(run(0x40, 7))});

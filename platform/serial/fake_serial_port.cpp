@@ -5,6 +5,7 @@ namespace serial {
 void FakeSerialPort::deliver(const QByteArray& bytes) {
     if (!m_open || bytes.isEmpty()) return;
     m_received += bytes;
+    keepWithinLimit(m_received, m_receiveLimit);
     emit bytesArrived();
 }
 

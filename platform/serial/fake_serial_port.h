@@ -44,10 +44,12 @@ public:
     QByteArray discardInput() override;
     bool waitForBytes(qsizetype count, std::chrono::milliseconds timeout) override;
     PortIdentity identity() const override { return m_identity; }
+    void setReceiveLimit(qsizetype limit) override { m_receiveLimit = limit; }
 
 private:
     bool m_open = false;
     QByteArray m_received;
+    qsizetype m_receiveLimit = 0;
     QList<QByteArray> m_waitChunks;
     QList<QByteArray> m_outputs;
     std::optional<SerialError> m_openFailure;

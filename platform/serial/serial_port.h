@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <algorithm>
 #include <chrono>
 
 #include "line_settings.h"
@@ -39,6 +40,9 @@ public:
     virtual bool waitForBytes(qsizetype count, std::chrono::milliseconds timeout) = 0;
     // The port the last open was about (number, device, link).
     virtual PortIdentity identity() const = 0;
+    // Most bytes kept waiting (0: no limit). Beyond it the oldest go as they arrive, so that
+    // memory stays flat whatever a device sends; bytesDropped tells.
+    virtual void setReceiveLimit(qsizetype limit) = 0;
 
 signals:
     // New bytes wait. Not raised from inside waitForBytes(); bytes that came meanwhile are
@@ -47,6 +51,22 @@ signals:
     // The device went away while open (hang-up, adapter pulled); the port is closed already.
     // Raised once per open.
     void deviceLost(const serial::SerialError& error);
+    // `count` bytes went unread because more arrived than the limit keeps; `shown` is the first
+    // of them (at most kShownDrop bytes), for a journal.
+    void bytesDropped(const QByteArray& shown, qsizetype count);
+
+public:
+    static constexpr qsizetype kShownDrop = 256;
+
+protected:
+    // Drops the oldest bytes of `received` beyond `limit` (0: none) and says so.
+    void keepWithinLimit(QByteArray& received, qsizetype limit) {
+        if (limit <= 0 || received.size() <= limit) return;
+        const qsizetype excess = received.size() - limit;
+        const QByteArray shown = received.left(std::min(excess, kShownDrop));
+        received.remove(0, excess);
+        emit bytesDropped(shown, excess);
+    }
 };
 
 }  // namespace serial

@@ -1,5 +1,6 @@
 #include "system_serial_port.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -175,6 +176,7 @@ void SystemSerialPort::pull() {
     if (bytes.isEmpty()) return;
     m_received += bytes;
     m_arrivalPending = true;
+    keepWithinLimit(m_received, m_receiveLimit);
 }
 
 void SystemSerialPort::onReadyRead() {
@@ -204,8 +206,22 @@ void SystemSerialPort::onErrorOccurred(QSerialPort::SerialPortError error) {
         default:
             break;
     }
-    // Any read or resource error while open means the device is gone.
-    if (m_port->isOpen()) loseDevice();
+    if (!m_port->isOpen()) return;
+    // Only a real hang-up counts as a lost device. Qt 6.4 also reports a read that found
+    // nothing (a wake-up that another read had already served, as under a flood) with a stale
+    // errno: the descriptor tells which it is.
+    if (hungUp()) {
+        loseDevice();
+    } else {
+        m_port->clearError();
+    }
+}
+
+bool SystemSerialPort::hungUp() const {
+    pollfd fd{static_cast<int>(m_port->handle()), POLLIN, 0};
+    if (fd.fd < 0) return true;
+    if (::poll(&fd, 1, 0) < 0) return false;
+    return (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 void SystemSerialPort::loseDevice() {

@@ -30,6 +30,7 @@ public:
     QByteArray discardInput() override;
     bool waitForBytes(qsizetype count, std::chrono::milliseconds timeout) override;
     PortIdentity identity() const override { return m_identity; }
+    void setReceiveLimit(qsizetype limit) override { m_receiveLimit = limit; }
 
 private:
     // Code that must not raise bytesArrived from inside itself (a wait, a handler of the
@@ -52,11 +53,13 @@ private:
     void onErrorOccurred(QSerialPort::SerialPortError error);
     void announceArrival();
     void loseDevice();
+    bool hungUp() const;
 
     PortMap m_portMap;
     QSerialPort* m_port = nullptr;
     PortIdentity m_identity;
     QByteArray m_received;
+    qsizetype m_receiveLimit = 0;
     int m_busyDepth = 0;
     bool m_arrivalPending = false;  // bytes came while busy; not announced yet
     bool m_announceQueued = false;

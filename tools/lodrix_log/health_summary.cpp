@@ -18,6 +18,7 @@ std::string HealthSummary::format(const lodrix::LinkHealth& health, long linkLos
         {"replies", std::to_string(health.replies)},
         {"time-outs", std::to_string(health.timeOuts)},
         {"frames dropped", std::to_string(health.droppedFrames)},
+        {"bad frames", std::to_string(health.badFrames)},
         {"bytes discarded", std::to_string(health.discardedBytes)},
         {"readings", std::to_string(health.readings)},
         {"\"0\" results", std::to_string(health.nothingToShow)},

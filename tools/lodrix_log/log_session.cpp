@@ -280,6 +280,7 @@ void LogSession::publishHealth() {
     counters["replies"] = health.replies;
     counters["time_outs"] = health.timeOuts;
     counters["frames_dropped"] = health.droppedFrames;
+    counters["bad_frames"] = health.badFrames;
     counters["bytes_discarded"] = health.discardedBytes;
     counters["readings"] = health.readings;
     counters["zero_results"] = health.nothingToShow;
