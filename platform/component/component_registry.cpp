@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -182,6 +183,7 @@ std::optional<std::string> ComponentRegistry::lookup(std::string_view name) {
     // The per-user path follows the environment; rebuilt only when the variables change.
     static std::string lastXdg, lastHome, userPath;
     static const std::string systemPath = systemRegistryPath().string();
+    static std::chrono::steady_clock::time_point lastCheck;
 
     std::lock_guard guard(mutex);
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -191,9 +193,15 @@ std::optional<std::string> ComponentRegistry::lookup(std::string_view name) {
         lastHome = home ? home : "";
         userPath = userRegistryPath().string();
     }
-    user.refresh(userPath);
+    // The files are looked at again at most every kRecheckInterval, and at once when the
+    // per-user path is another one: no system call on most creations.
+    const auto now = std::chrono::steady_clock::now();
+    if (userPath != user.path || now - lastCheck >= kRecheckInterval) {
+        user.refresh(userPath);
+        system.refresh(systemPath);
+        lastCheck = now;
+    }
     if (const auto it = user.records.find(name); it != user.records.end()) return it->second;
-    system.refresh(systemPath);
     if (const auto it = system.records.find(name); it != system.records.end()) return it->second;
     return std::nullopt;
 }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <thread>
 
 #include "component_error.h"
 #include "component_loader.h"
@@ -18,6 +20,7 @@ using component::ComponentError;
 using component::ComponentLoader;
 using component::ComponentRegistry;
 using testing::HasSubstr;
+using namespace std::chrono_literals;
 using testing_support::runProcess;
 using testing_support::TempDir;
 
@@ -61,6 +64,8 @@ TEST_F(ComponentLayer, RegisterCreateCallUnregister) {
 
     auto unreg = registerTool({"--unregister", TERVIN2_LIBRARY});
     ASSERT_EQ(unreg.exitCode, 0) << unreg.err;
+    // Another process changed the registry: seen once the recheck interval has passed.
+    std::this_thread::sleep_for(ComponentRegistry::kRecheckInterval + 5ms);
     try {
         ComponentLoader::instance().create("Tervin2.BmClass2");
         FAIL() << "created an unregistered class";
@@ -69,6 +74,33 @@ TEST_F(ComponentLayer, RegisterCreateCallUnregister) {
         EXPECT_THAT(e.what(), HasSubstr("\"Tervin2.BmClass2\" is not registered"));
         EXPECT_THAT(e.what(), HasSubstr("component-register /path/to/libtervin2.so"));
     }
+}
+
+TEST_F(ComponentLayer, ARegistrationByAnotherProcessIsUsedWithinTheRecheckInterval) {
+    using Clock = std::chrono::steady_clock;
+    const auto created = [] {
+        try {
+            ComponentLoader::instance().create("Tervin2.BmClass2");
+            return true;
+        } catch (const ComponentError&) {
+            return false;
+        }
+    };
+    const Clock::time_point start = Clock::now();
+    ASSERT_FALSE(created());  // the files are read: nothing registered yet
+    const Clock::time_point looked = Clock::now();
+
+    ASSERT_EQ(registerTool({TERVIN2_LIBRARY}).exitCode, 0);
+    // Inside the interval the answer read before stands: no look at the files.
+    const bool early = created();
+    if (Clock::now() - start < ComponentRegistry::kRecheckInterval) {
+        EXPECT_FALSE(early) << "the registry was looked at again inside the interval";
+    } else {
+        std::cerr << "registering took longer than the interval; the cached answer is unchecked\n";
+    }
+    // The first creation after the interval sees the new record.
+    std::this_thread::sleep_until(looked + ComponentRegistry::kRecheckInterval + 5ms);
+    EXPECT_TRUE(created());
 }
 
 TEST_F(ComponentLayer, UnregisterRemovesOnlyThatLibrarysRecords) {
