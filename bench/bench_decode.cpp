@@ -29,7 +29,7 @@ const std::vector<std::uint8_t>& frameFor(const benchmark::State& state) {
 void CoreDecode(benchmark::State& state, const tervin::DecoderTables& tables) {
     const auto& frame = frameFor(state);
     tervin::LineDecoder decoder(tables);
-    for (auto _ : state) benchmark::DoNotOptimize(decoder.ConvertTypeA(frame));
+    for (auto _ : state) benchmark::DoNotOptimize(decoder.decode(frame));
 }
 
 void CreateCallRelease(benchmark::State& state, const char* className) {

@@ -1,6 +1,8 @@
-// Feeds arbitrary byte arrays to ConvertTypeA of both decoders and checks the contract:
-// a failure exactly when an index 8 to 13 is missing, otherwise "0" or a line ending in the
-// one CR LF that the decoder appends.
+// Feeds arbitrary byte arrays to both decoders and checks the contract: a failure exactly when
+// an index 8 to 13 is missing, otherwise "0" or a line ending in the one CR LF that the decoder
+// appends. The typed reading of every result keeps its own contract: a value only with a label,
+// in range and finite; nothing at all for "0"; no exception from typeReading for any line.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -8,6 +10,7 @@
 
 #include "line_decoder.h"
 #include "subscript_out_of_range.h"
+#include "typed_reading.h"
 #include "vx10_tables.h"
 #include "vx90_tables.h"
 
@@ -15,18 +18,49 @@ namespace {
 
 constexpr std::size_t kLongestLine = 4 + 11 + 2;  // label, eleven characters, CR LF
 
-void check(tervin::LineDecoder& decoder, std::span<const std::uint8_t> frame) {
+void checkTyped(const tervin::TypedReading& r, std::string_view line) {
+    if (r.line != line) std::abort();
+    if (r.value && (r.label.empty() || r.overload || !std::isfinite(*r.value))) std::abort();
+    if (r.value && (r.unit.empty() || !r.quantity || r.text.empty())) std::abort();
+    if (r.label.empty() && (r.quantity || r.coupling || !r.unit.empty() || r.value)) std::abort();
+    if (line == "0" && (!r.label.empty() || r.quantity || r.coupling || !r.unit.empty() ||
+                        r.value || r.overload || !r.text.empty())) {
+        std::abort();
+    }
+}
+
+void check(tervin::LineDecoder& decoder, tervin::MeterFamily family,
+           std::span<const std::uint8_t> frame) {
     bool failed = false;
     std::string result;
     try {
-        result = decoder.ConvertTypeA(frame);
+        result = decoder.decode(frame).line;
     } catch (const tervin::SubscriptOutOfRange&) {
         failed = true;
     }
     if (failed != (frame.size() < 14)) std::abort();
+
+    // typeReading takes any line, also one that no decoder gives for this frame.
+    try {
+        checkTyped(tervin::typeReading(family, frame, result), result);
+    } catch (...) {
+        std::abort();
+    }
     if (failed || result == "0") return;
     if (result.size() < 2 || result.size() > kLongestLine) std::abort();
     if (result.compare(result.size() - 2, 2, "\r\n") != 0) std::abort();
+}
+
+void checkMeasured(tervin::MeterFamily family, std::span<const std::uint8_t> frame) {
+    bool failed = false;
+    try {
+        const tervin::TypedReading r = tervin::measureFrame(family, frame);
+        checkTyped(r, r.line);
+        if (r.line != "0" && frame[2] != 0 && !r.overload) std::abort();  // a limit line
+    } catch (const tervin::SubscriptOutOfRange&) {
+        failed = true;
+    }
+    if (failed != (frame.size() < 14)) std::abort();
 }
 
 }  // namespace
@@ -36,9 +70,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static tervin::LineDecoder keptVx90(tervin::vx90Tables()), keptVx10(tervin::vx10Tables());
     const std::span<const std::uint8_t> frame(data, size);
     tervin::LineDecoder freshVx90(tervin::vx90Tables()), freshVx10(tervin::vx10Tables());
-    check(freshVx90, frame);
-    check(freshVx10, frame);
-    check(keptVx90, frame);
-    check(keptVx10, frame);
+    check(freshVx90, tervin::MeterFamily::Vx90, frame);
+    check(freshVx10, tervin::MeterFamily::Vx10, frame);
+    check(keptVx90, tervin::MeterFamily::Vx90, frame);
+    check(keptVx10, tervin::MeterFamily::Vx10, frame);
+    checkMeasured(tervin::MeterFamily::Vx90, frame);
+    checkMeasured(tervin::MeterFamily::Vx10, frame);
+    // The input's own bytes as a line, against an empty frame and against itself.
+    const std::string_view asLine(reinterpret_cast<const char*>(data), size);
+    for (const auto family : {tervin::MeterFamily::Vx90, tervin::MeterFamily::Vx10}) {
+        checkTyped(tervin::typeReading(family, {}, asLine), asLine);
+        checkTyped(tervin::typeReading(family, frame, asLine), asLine);
+    }
     return 0;
 }

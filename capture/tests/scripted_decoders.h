@@ -61,7 +61,7 @@ private:
     class Core : public Decoder {
     public:
         std::string ConvertTypeA(std::span<const std::uint8_t> frame) override {
-            return m_decoder.ConvertTypeA(frame);
+            return m_decoder.decode(frame).line;
         }
 
     private:

@@ -55,7 +55,7 @@ int ConverterObject::Invoke(std::string_view method, const component::Argument* 
     try {
         // An array never dimensioned, or not one-dimensional, has no index 8 to read.
         if (!buffer.bytes || buffer.dimensions != 1) throw SubscriptOutOfRange();
-        result = m_decoder.ConvertTypeA({buffer.bytes, buffer.size});
+        result = m_decoder.decode({buffer.bytes, buffer.size}).line;
         return component::kOk;
     } catch (const SubscriptOutOfRange& e) {
         error = e.what();

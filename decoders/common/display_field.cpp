@@ -11,7 +11,9 @@ DisplayField::DisplayField(std::span<const std::uint8_t> frame) {
     if (frame.size() <= 13) throw SubscriptOutOfRange();
     const std::size_t end = std::min(frame.size(), static_cast<std::size_t>(kLast) + 1);
     for (std::size_t i = kFirst; i < end; ++i) {
-        at(static_cast<int>(i)).set(static_cast<char>(frame[i]));
+        Cell& cell = at(static_cast<int>(i));
+        cell.set(static_cast<char>(frame[i]));
+        cell.asRead = true;
     }
 }
 

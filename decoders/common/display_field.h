@@ -9,15 +9,18 @@
 namespace tervin {
 
 // One display character: a byte of the frame taken code for code, or the empty text
-// for an index that the frame does not have.
+// for an index that the frame does not have. `asRead` tells a character the meter sent (it may
+// have moved to another cell) from one a decoding rule wrote.
 struct Cell {
     char ch = 0;
     bool present = false;
+    bool asRead = false;
 
     bool is(char c) const { return present && ch == c; }
     void set(char c) {
         ch = c;
         present = true;
+        asRead = false;
     }
 };
 
@@ -37,6 +40,13 @@ public:
     void appendTo(std::string& line, int index) const {
         const Cell& c = at(index);
         if (c.present) line.push_back(c.ch);
+    }
+    // As appendTo; also sets bit i of `readMask` when line[i] is a character as read (i < 32).
+    void appendTo(std::string& line, int index, std::uint32_t& readMask) const {
+        const Cell& c = at(index);
+        if (!c.present) return;
+        if (c.asRead && line.size() < 32) readMask |= std::uint32_t{1} << line.size();
+        line.push_back(c.ch);
     }
 
 private:

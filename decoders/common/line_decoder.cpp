@@ -54,15 +54,18 @@ void shiftPastUnitLetter(DisplayField& field) {
     field.at(9).set('0');
 }
 
-void substituteTemperature(std::string& line, std::string_view label) {
+// Returns whether the line was replaced.
+bool substituteTemperature(std::string& line, std::string_view label) {
     for (const auto& rule : kTemperatureSubstitutions) {
         if (!sameText(label, rule.label)) continue;
         if (line.size() >= kThirdMantissaPosition && line[kThirdMantissaPosition - 1] == '-') {
             const bool positive = line.size() >= kSignPosition && line[kSignPosition - 1] == ' ';
             line.assign(positive ? rule.whenPositive : rule.otherwise);
+            return true;
         }
-        return;
+        return false;
     }
+    return false;
 }
 
 bool rejected(std::string_view line) {
@@ -77,7 +80,7 @@ bool rejected(std::string_view line) {
 
 }  // namespace
 
-std::string LineDecoder::ConvertTypeA(std::span<const std::uint8_t> byteBuffer) {
+DecodedLine LineDecoder::decode(std::span<const std::uint8_t> byteBuffer) {
     DisplayField field(byteBuffer);  // indices 8 to 18; throws before anything else happens
     const std::uint8_t group = byteBuffer[kGroupIndex];
     const std::uint8_t function = byteBuffer[kFunctionIndex];
@@ -85,24 +88,37 @@ std::string LineDecoder::ConvertTypeA(std::span<const std::uint8_t> byteBuffer) 
 
     const std::string_view label = applyLabelStage(field, group, function);
 
-    std::string line;
+    DecodedLine result;
+    std::string& line = result.line;
     if (status == 0) {
-        line = buildNormalLine(field, label);
-        substituteTemperature(line, label);
+        line = buildNormalLine(field, label, result.readMask);
+        if (substituteTemperature(line, label)) {
+            result.substituted = true;
+            result.readMask = 0;
+        }
     } else {
-        line = buildLimitLine(field, label, group, function);
+        line = buildLimitLine(field, label, group, function, result.readMask);
+        result.limit = true;
     }
 
-    if (rejected(line)) return std::string(kNothingToShow);
+    if (rejected(line)) {
+        DecodedLine nothing;
+        nothing.line = kNothingToShow;
+        return nothing;
+    }
 
     if (status != 0) {
         m_heldLine = line;
     } else if (!m_heldLine.empty()) {
         line.swap(m_heldLine);
         m_heldLine.clear();
+        result.limit = true;
+        result.held = true;
+        result.substituted = false;
+        result.readMask = 0;
     }
     line.append(kTerminator);
-    return line;
+    return result;
 }
 
 std::string_view LineDecoder::applyLabelStage(DisplayField& field, std::uint8_t group,
@@ -129,7 +145,8 @@ std::string_view LineDecoder::applyLabelStage(DisplayField& field, std::uint8_t 
     return label;
 }
 
-std::string LineDecoder::buildNormalLine(DisplayField& field, std::string_view label) const {
+std::string LineDecoder::buildNormalLine(DisplayField& field, std::string_view label,
+                                         std::uint32_t& readMask) const {
     const FifthDecimalRule& fifth = m_tables.fifthDecimal;
     if (fifth.enabled) {
         const bool listed = std::any_of(fifth.keepFor.begin(), fifth.keepFor.end(),
@@ -161,6 +178,8 @@ std::string LineDecoder::buildNormalLine(DisplayField& field, std::string_view l
         if (item.index == 0) {
             put(item.text);
         } else if (const Cell& cell = field.at(item.index); cell.present) {
+            // Bit n of the mask: line[n] is a character as the meter sent it.
+            if (cell.asRead && n < 32) readMask |= std::uint32_t{1} << n;
             put({&cell.ch, 1});
         }
     }
@@ -171,7 +190,8 @@ std::string LineDecoder::buildNormalLine(DisplayField& field, std::string_view l
 }
 
 std::string LineDecoder::buildLimitLine(const DisplayField& field, std::string_view label,
-                                        std::uint8_t group, std::uint8_t function) const {
+                                        std::uint8_t group, std::uint8_t function,
+                                        std::uint32_t& readMask) const {
     const LimitRow* row = &m_tables.defaultLimit;
     for (const LimitRow& r : m_tables.limits) {
         if (r.group == group && r.function == function) {
@@ -182,7 +202,7 @@ std::string LineDecoder::buildLimitLine(const DisplayField& field, std::string_v
     std::string line;
     line.reserve(16 + kTerminator.size());
     line.append(row->useChosenLabel ? label : row->head);
-    if (row->withSign) field.appendTo(line, 8);  // the sign as read
+    if (row->withSign) field.appendTo(line, 8, readMask);  // the sign as read
     line.append(row->tail);
     return line;
 }

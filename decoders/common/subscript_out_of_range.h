@@ -4,7 +4,7 @@
 
 namespace tervin {
 
-// The one failure of ConvertTypeA: the frame lacks one of the indices 8 to 13.
+// The one failure of LineDecoder::decode: the frame lacks one of the indices 8 to 13.
 class SubscriptOutOfRange : public std::out_of_range {
 public:
     SubscriptOutOfRange() : std::out_of_range("subscript out of range") {}

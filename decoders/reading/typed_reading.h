@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What a reading line means: the function, the unit, the value in the base unit and whether
 // the meter was over range. Plain C++ beside the decoding core: no Qt, no I/O.
@@ -33,6 +34,21 @@ std::string_view quantityName(Quantity quantity);
 // "DC", "AC", "AC+DC"
 std::string_view couplingName(Coupling coupling);
 
+// What a label stands for in one family.
+struct LabelMeaning {
+    std::string_view label;            // without the comma: "DmA"
+    Quantity quantity;
+    std::optional<Coupling> coupling;  // none for a function without one
+    std::string_view unit;             // UTF-8 SI symbol of the base unit
+    int scaleExponent;                 // the line's number times 10^scaleExponent is in `unit`
+};
+
+// The meaning of `label` (without the comma) in `family`; nullopt for a label the family's
+// decoder never writes.
+std::optional<LabelMeaning> labelMeaning(MeterFamily family, std::string_view label);
+// Every label of `family`, in the order of the docs' table.
+std::vector<LabelMeaning> labelMeanings(MeterFamily family);
+
 struct TypedReading {
     std::string line;                   // the decoder's result, exactly (CR LF or "0")
     std::string label;                  // "DCV", "[C]", "&uA": without the comma; empty: none
@@ -51,8 +67,10 @@ struct TypedReading {
 // "Tervin1.BmClass1" the VX-10 series; nullopt for any other name.
 std::optional<MeterFamily> familyOfClass(std::string_view className);
 
-// Types `line`, the result that a fresh decoder of `family` gave for `frame`. Never throws for
-// any frame or line.
+// Types `line`, the result that a fresh decoder of `family` gave for `frame` (CR LF may have
+// been cut off). Never throws for any frame or line. A line that is not what a fresh decoder
+// gives for `frame` can only be the limit line a kept decoder held from an earlier frame:
+// it is typed as over range.
 TypedReading typeReading(MeterFamily family, std::span<const std::uint8_t> frame,
                          std::string_view line);
 

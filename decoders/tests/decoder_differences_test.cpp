@@ -58,8 +58,8 @@ TEST(DecoderDifferences, SameFrameThroughBothTableSets) {
     for (const Difference& d : kDifferences) {
         const auto f = frame(d.status, d.group, d.function, d.display);
         LineDecoder vx90(vx90Tables()), vx10(vx10Tables());
-        EXPECT_EQ(vx90.ConvertTypeA(f), withTerminator(d.vx90)) << "VX-90: " << d.name;
-        EXPECT_EQ(vx10.ConvertTypeA(f), withTerminator(d.vx10)) << "VX-10: " << d.name;
+        EXPECT_EQ(vx90.decode(f).line, withTerminator(d.vx90)) << "VX-90: " << d.name;
+        EXPECT_EQ(vx10.decode(f).line, withTerminator(d.vx10)) << "VX-10: " << d.name;
     }
 }
 

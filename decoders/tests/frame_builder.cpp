@@ -30,7 +30,7 @@ std::string withTerminator(std::string_view line) {
 void expectCases(const DecoderTables& tables, std::initializer_list<Case> cases) {
     for (const Case& c : cases) {
         LineDecoder decoder(tables);
-        EXPECT_EQ(decoder.ConvertTypeA(frame(c.status, c.group, c.function, c.display)),
+        EXPECT_EQ(decoder.decode(frame(c.status, c.group, c.function, c.display)).line,
                   withTerminator(c.line))
             << c.name;
     }

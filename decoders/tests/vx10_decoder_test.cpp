@@ -103,9 +103,9 @@ TEST(Vx10LimitLine, EveryRowOfTheLimitTable) {
 
 TEST(Vx10HeldLine, LimitLineIsHeldForTheNextReading) {
     LineDecoder decoder(vx10Tables());
-    EXPECT_EQ(decoder.ConvertTypeA(frame(1, 16, 16, " 1.23456E+0")), "[F],-2.53800E+3\r\n");
-    EXPECT_EQ(decoder.ConvertTypeA(frame(0, 0, 6, " 1.23456E+0")), "[F],-2.53800E+3\r\n");
-    EXPECT_EQ(decoder.ConvertTypeA(frame(0, 0, 6, " 1.23456E+0")), "DCV, 1.23400E+0\r\n");
+    EXPECT_EQ(decoder.decode(frame(1, 16, 16, " 1.23456E+0")).line, "[F],-2.53800E+3\r\n");
+    EXPECT_EQ(decoder.decode(frame(0, 0, 6, " 1.23456E+0")).line, "[F],-2.53800E+3\r\n");
+    EXPECT_EQ(decoder.decode(frame(0, 0, 6, " 1.23456E+0")).line, "DCV, 1.23400E+0\r\n");
 }
 
 // Bytes 14 and 15 never change a result: the same frames with other bytes there, through one
@@ -127,7 +127,7 @@ TEST(Vx10Property, Bytes14And15NeverMatter) {
         auto g = f;
         if (g.size() > 14) g[14] = static_cast<std::uint8_t>(pick(256));
         if (g.size() > 15) g[15] = static_cast<std::uint8_t>(pick(256));
-        ASSERT_EQ(original.ConvertTypeA(f), changed.ConvertTypeA(g)) << display;
+        ASSERT_EQ(original.decode(f).line, changed.decode(g).line) << display;
     }
 }
 

@@ -128,9 +128,9 @@ TEST(Vx90Frame, BytesBecomeCharactersCodeForCode) {
     LineDecoder decoder(vx90Tables());
     auto f = frame(0, 0, 6, " 1.23456E+0");
     f[13] = 0xE9;
-    EXPECT_EQ(decoder.ConvertTypeA(f), "DCV, 1.23\xE9" "56E+0\r\n");
+    EXPECT_EQ(decoder.decode(f).line, "DCV, 1.23\xE9" "56E+0\r\n");
     f[13] = 0x00;
-    EXPECT_EQ(decoder.ConvertTypeA(f), std::string("DCV, 1.23\0" "56E+0\r\n", 17));
+    EXPECT_EQ(decoder.decode(f).line, std::string("DCV, 1.23\0" "56E+0\r\n", 17));
 }
 
 TEST(Vx90Frame, ArraysLackingIndices8To13Fail) {
@@ -138,7 +138,7 @@ TEST(Vx90Frame, ArraysLackingIndices8To13Fail) {
     const auto full = frame(0, 0, 6, " 1.23456E+0");
     for (std::size_t size : {0u, 1u, 6u, 8u, 13u}) {
         const std::vector<std::uint8_t> cut(full.begin(), full.begin() + static_cast<long>(size));
-        EXPECT_THROW(decoder.ConvertTypeA(cut), SubscriptOutOfRange) << size << " bytes";
+        EXPECT_THROW(decoder.decode(cut), SubscriptOutOfRange) << size << " bytes";
     }
     // 14 to 21 bytes decode; the missing indices are empty texts.
     const std::pair<std::size_t, std::string> decoded[] = {
@@ -148,7 +148,7 @@ TEST(Vx90Frame, ArraysLackingIndices8To13Fail) {
     };
     for (const auto& [size, expected] : decoded) {
         const std::vector<std::uint8_t> cut(full.begin(), full.begin() + static_cast<long>(size));
-        EXPECT_EQ(decoder.ConvertTypeA(cut), expected) << size << " bytes";
+        EXPECT_EQ(decoder.decode(cut).line, expected) << size << " bytes";
     }
 }
 
@@ -156,31 +156,69 @@ TEST(Vx90HeldLine, LimitLineIsHeldForTheNextReading) {
     LineDecoder decoder(vx90Tables());
     const auto limit = frame(1, 0, 6, " 1.23456E+0");
     const auto reading = frame(0, 0, 5, " 2.00000E+0");
-    EXPECT_EQ(decoder.ConvertTypeA(limit), "DCV, 1.00000E+3\r\n");
-    EXPECT_EQ(decoder.ConvertTypeA(reading), "DCV, 1.00000E+3\r\n");
-    EXPECT_EQ(decoder.ConvertTypeA(reading), "ACV, 2.00000E+0\r\n");
+    EXPECT_EQ(decoder.decode(limit).line, "DCV, 1.00000E+3\r\n");
+    EXPECT_EQ(decoder.decode(reading).line, "DCV, 1.00000E+3\r\n");
+    EXPECT_EQ(decoder.decode(reading).line, "ACV, 2.00000E+0\r\n");
     EXPECT_TRUE(decoder.heldLine().empty());
 }
 
 TEST(Vx90HeldLine, RejectedAndFailedCallsNeitherSetNorTake) {
     LineDecoder decoder(vx90Tables());
-    EXPECT_EQ(decoder.ConvertTypeA(frame(1, 1, 128, " 1.23456E+0")), "BUZ, 5.31000E+2\r\n");
-    EXPECT_EQ(decoder.ConvertTypeA(frame(0, 0, 6, " 1.2?456E+0")), "0");
+    EXPECT_EQ(decoder.decode(frame(1, 1, 128, " 1.23456E+0")).line, "BUZ, 5.31000E+2\r\n");
+    EXPECT_EQ(decoder.decode(frame(0, 0, 6, " 1.2?456E+0")).line, "0");
     const std::vector<std::uint8_t> tooShort(13, 0);
-    EXPECT_THROW(decoder.ConvertTypeA(tooShort), SubscriptOutOfRange);
+    EXPECT_THROW(decoder.decode(tooShort), SubscriptOutOfRange);
     EXPECT_EQ(decoder.heldLine(), "BUZ, 5.31000E+2");
     // A second limit frame replaces the held line.
-    EXPECT_EQ(decoder.ConvertTypeA(frame(1, 0, 8, " 1.23456E+0")), "CAP, 9.99900E+6\r\n");
-    EXPECT_EQ(decoder.ConvertTypeA(frame(0, 0, 6, " 1.23456E+0")), "CAP, 9.99900E+6\r\n");
+    EXPECT_EQ(decoder.decode(frame(1, 0, 8, " 1.23456E+0")).line, "CAP, 9.99900E+6\r\n");
+    EXPECT_EQ(decoder.decode(frame(0, 0, 6, " 1.23456E+0")).line, "CAP, 9.99900E+6\r\n");
 }
 
 TEST(Vx90Result, TerminatorIsExactlyOneCrLf) {
     LineDecoder decoder(vx90Tables());
-    const std::string line = decoder.ConvertTypeA(frame(0, 0, 6, " 1.23456E+0"));
+    const std::string line = decoder.decode(frame(0, 0, 6, " 1.23456E+0")).line;
     ASSERT_GE(line.size(), 2u);
     EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
     EXPECT_EQ(line.find('\r'), line.size() - 2);
-    EXPECT_EQ(decoder.ConvertTypeA(frame(0, 0, 6, " 1.23?56E+0")), "0");
+    EXPECT_EQ(decoder.decode(frame(0, 0, 6, " 1.23?56E+0")).line, "0");
+}
+
+// Which characters of a line the meter sent: "x" as read, "." written by a rule or fixed text.
+std::string readPattern(const DecodedLine& d) {
+    std::string pattern;
+    for (std::size_t i = 0; i < d.line.size(); ++i) pattern += (d.readMask >> i & 1u) ? 'x' : '.';
+    return pattern;
+}
+
+TEST(Vx90Result, TellsWhatTheStagesDid) {
+    struct Case {
+        const char* name;
+        std::uint8_t status, group, function;
+        const char* display;
+        const char* pattern;  // over the line with CR LF
+        bool limit, substituted;
+    } cases[] = {
+        {"DCV keeps the fifth decimal", 0, 0, 6, " 1.23456E+0", "....xxxxxxxxxxx..", false, false},
+        {"ACV: fifth decimal forced", 0, 0, 5, " 1.23456E+0", "....xxxxxxx.xxx..", false, false},
+        {"CAP: code and padding", 0, 0, 8, " 0.12345E-7", "....xxxxxx..x....", false, false},
+        {"unit shift: the leading 0", 0, 0, 0, " 2.34C56E+2", "....x.xxxxx.xxx..", false, false},
+        {"substitution", 0, 0, 32, " 1.-2300E+0", ".................", false, true},
+        {"limit line: the sign", 1, 0, 6, "-1.23456E+0", "....x............", true, false},
+        {"\"0\"", 0, 0, 6, " 1.2?456E+0", ".", false, false},
+    };
+    for (const Case& c : cases) {
+        LineDecoder decoder(vx90Tables());
+        const DecodedLine d = decoder.decode(frame(c.status, c.group, c.function, c.display));
+        EXPECT_EQ(readPattern(d), c.pattern) << c.name << ": " << d.line;
+        EXPECT_EQ(d.limit, c.limit) << c.name;
+        EXPECT_EQ(d.substituted, c.substituted) << c.name;
+        EXPECT_FALSE(d.held) << c.name;
+    }
+    LineDecoder kept(vx90Tables());
+    kept.decode(frame(1, 0, 6, " 1.23456E+0"));
+    const DecodedLine held = kept.decode(frame(0, 0, 32, " 1.-2300E+0"));
+    EXPECT_EQ(held.line, "DCV, 1.00000E+3\r\n");
+    EXPECT_TRUE(held.held && held.limit && !held.substituted && held.readMask == 0);
 }
 
 }  // namespace

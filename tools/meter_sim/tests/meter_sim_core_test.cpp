@@ -79,7 +79,7 @@ TEST(MeterTour, ShowsEveryFunctionAndDecodesToReadings) {
         const MeterReading reading = MeterTour::readingAt(i);
         const Bytes frame = ReplyFrame::build(reading);
         tervin::LineDecoder decoder(tervin::vx90Tables());
-        const std::string line = decoder.ConvertTypeA(frame);
+        const std::string line = decoder.decode(frame).line;
         SCOPED_TRACE("reply " + std::to_string(i) + ": " + line);
         ASSERT_NE(line, "0") << "the decoder rejects the tour's reply";
         ASSERT_GE(line.size(), 17u);
