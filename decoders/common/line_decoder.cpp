@@ -163,13 +163,11 @@ std::string LineDecoder::buildNormalLine(DisplayField& field, std::string_view l
     }
 
     // Assembled in place, then copied once into a string with room for the terminator.
+    // (The families' lines are about 16 characters; a longer one would be cut.)
     char text[64];
-    std::size_t length = label.size();
-    for (const LayoutItem& item : items) length += item.index != 0 ? 1 : item.text.size();
-    if (length > sizeof text) length = 0;  // never with the families' tables; checked anyway
     std::size_t n = 0;
     const auto put = [&](std::string_view part) {
-        if (n + part.size() <= length) {
+        if (n + part.size() <= sizeof text) {
             for (const char c : part) text[n++] = c;
         }
     };
