@@ -227,7 +227,7 @@ TEST_F(TervinDecodeIo, CommandLine) {
 
     const auto help = decode({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option : {"--class", "--fresh", "--json", "--journal", "--version"}) {
+    for (const char* option : {"--class", "--fresh", "--json", "--measure", "--journal", "--version"}) {
         EXPECT_THAT(help.out, HasSubstr(option));
     }
 
@@ -246,6 +246,9 @@ TEST_F(TervinDecodeIo, CommandLine) {
         {{frames, frames}, "unexpected argument " + frames},
         {{"--journal", frames, frames}, "--journal names the input; no FILE goes with it"},
         {{"--fresh=maybe"}, ""},
+        {{"--measure", "--json"}, "--measure and --json are two outputs; pick one"},
+        {{"--measure", "--class", "Nope.Class"},
+         "--measure knows the classes Tervin2.BmClass2 and Tervin1.BmClass1, not \"Nope.Class\""},
     };
     for (const auto& c : cases) {
         const auto r = decode(c.args);

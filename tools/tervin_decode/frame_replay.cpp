@@ -3,6 +3,7 @@
 #include "component_error.h"
 #include "hex_line.h"
 #include "latin1_text.h"
+#include "reading_json.h"
 
 namespace decode_tool {
 namespace {
@@ -20,8 +21,18 @@ std::string_view withoutTerminator(std::string_view text) {
 
 FrameReplay::FrameReplay(const ReplaySettings& settings, component::ComponentLoader& loader)
     : m_settings(settings), m_loader(loader) {
-    // A journal replays what capture did: a new object for every frame.
-    if (m_settings.journal) m_settings.fresh = true;
+    // A journal replays what capture did: a new object for every frame. A typed reading
+    // describes what one frame shows, so it is made from a fresh object too.
+    if (m_settings.journal || m_settings.measure) m_settings.fresh = true;
+    if (m_settings.measure) {
+        m_family = tervin::familyOfClass(m_settings.className);
+        if (!m_family) {
+            throw component::ComponentError(
+                component::kBadArguments,
+                "--measure knows the classes Tervin2.BmClass2 and Tervin1.BmClass1, not \"" +
+                    m_settings.className + "\"");
+        }
+    }
     if (!m_settings.fresh) m_decoder = m_loader.create(m_settings.className);
 }
 
@@ -48,15 +59,10 @@ void FrameReplay::decodeFrame(std::string& out) {
         const std::string result = decoder.call(kMethod, {&arg, 1});
         // Capture shows no "0" (nothing to show); neither does its replay.
         if (m_settings.journal && result == kNothingToShow) return;
-        if (m_settings.json) {
-            tools::appendJsonString(out, result);
-        } else {
-            tools::appendLatin1AsUtf8(out, withoutTerminator(result));
-        }
-        out += '\n';
+        appendResult(out, result);
     } catch (const component::ComponentError& e) {
         if (e.code() == component::kClassNotAvailable) throw;
-        if (m_settings.json) {
+        if (m_settings.json || m_settings.measure) {
             out += "{\"error\":";
             tools::appendJsonString(out, e.what());
             out += "}\n";
@@ -66,6 +72,19 @@ void FrameReplay::decodeFrame(std::string& out) {
             out += '\n';
         }
     }
+}
+
+void FrameReplay::appendResult(std::string& out, const std::string& result) const {
+    if (m_settings.measure) {
+        const tervin::TypedReading reading = tervin::typeReading(*m_family, m_bytes, result);
+        out += tools::readingJson(reading).dump(-1, ' ', false,
+                                                nlohmann::json::error_handler_t::replace);
+    } else if (m_settings.json) {
+        tools::appendJsonString(out, result);
+    } else {
+        tools::appendLatin1AsUtf8(out, withoutTerminator(result));
+    }
+    out += '\n';
 }
 
 }  // namespace decode_tool

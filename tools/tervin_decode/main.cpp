@@ -17,14 +17,15 @@
 #include "line_reader.h"
 #include "output_buffer.h"
 #include "shown_text.h"
+#include "typed_reading.h"
 
 namespace {
 
 constexpr const char* kProgram = "tervin-decode";
 
 constexpr const char* kSynopsis =
-    "usage: tervin-decode [--json] [--class NAME] [--fresh] [FILE]\n"
-    "       tervin-decode [--json] [--class NAME] --journal FILE";
+    "usage: tervin-decode [--json | --measure] [--class NAME] [--fresh] [FILE]\n"
+    "       tervin-decode [--json | --measure] [--class NAME] --journal FILE";
 
 constexpr const char* kDescription =
     "Decodes one frame a line of FILE (or standard input): bytes as two hex digits each,\n"
@@ -72,6 +73,9 @@ int main(int argc, char** argv) {
     app.add_flag("--fresh", settings.fresh,
                  "a new decoder object for every frame (no held line carried over)");
     app.add_flag("--json", settings.json, "one JSON value a frame: the result text, or {\"error\":...}");
+    app.add_flag("--measure", settings.measure,
+                 "one JSON object a frame, the typed reading: line, label, quantity, coupling,\n"
+                 "unit, value, overload, text (each frame decoded by a new object)");
     app.add_option("--journal", journal,
                    "replay the reply frames of a lodrix-log journal as capture did: a new\n"
                    "decoder object for each frame, results \"0\" left out");
@@ -83,6 +87,18 @@ int main(int argc, char** argv) {
         }
         settings.journal = true;
         file = journal;
+    }
+
+    if (settings.measure && settings.json) {
+        return tools::reportBadCommandLine(kProgram, "--measure and --json are two outputs; pick one",
+                                           kSynopsis);
+    }
+    if (settings.measure && !tervin::familyOfClass(settings.className)) {
+        return tools::reportBadCommandLine(
+            kProgram,
+            "--measure knows the classes Tervin2.BmClass2 and Tervin1.BmClass1, not \"" +
+                tools::shownText(settings.className) + "\"",
+            kSynopsis);
     }
 
     int in = STDIN_FILENO;
