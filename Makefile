@@ -52,8 +52,10 @@ fuzz: deps
 	        $(FUZZ_BUILD)/corpus/$$name fuzz/seeds/$$name; \
 	done
 
+# Pinned to one core where it compares with a bar (taskset is in util-linux).
 bench: build
-	$(BUILD)/bin/bench_decode
+	taskset -c 0 $(BUILD)/bin/bench_decode --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	taskset -c 0 $(BUILD)/bin/bench_replay
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/bench_reading_view 1000000 0
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/bench_reading_view 1000000
 	$(BUILD)/bin/bench_capture_timing

@@ -1,5 +1,7 @@
-// Decoding cost per frame: through the core (budget 200 ns) and as the capture program uses a
-// decoder, created by name, called late-bound and released for every frame (budget 3 us).
+// Decoding cost per frame: through the core (budget 50 ns) and as the capture program uses a
+// decoder, created by name, called late-bound and released for every frame (budget 1 us, the
+// median; the registry is looked at no more than every 100 ms). Medians of repetitions:
+//   taskset -c 0 build/bin/bench_decode --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <stdlib.h>

@@ -1,5 +1,7 @@
 #include "display_field.h"
 
+#include <algorithm>
+
 #include "subscript_out_of_range.h"
 
 namespace tervin {
@@ -7,10 +9,11 @@ namespace tervin {
 DisplayField::DisplayField(std::span<const std::uint8_t> frame) {
     // Indices 8 to 13 are required; the frame check comes before anything else is read.
     if (frame.size() <= 13) throw SubscriptOutOfRange();
-    for (int i = kFirst; i <= kLast; ++i) {
-        if (static_cast<std::size_t>(i) >= frame.size()) continue;
-        at(i).set(static_cast<char>(frame[i]));
-        at(i).asRead = true;
+    const std::size_t end = std::min(frame.size(), static_cast<std::size_t>(kLast) + 1);
+    for (std::size_t i = kFirst; i < end; ++i) {
+        Cell& cell = at(static_cast<int>(i));
+        cell.set(static_cast<char>(frame[i]));
+        cell.asRead = true;
     }
 }
 

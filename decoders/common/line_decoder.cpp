@@ -33,6 +33,15 @@ constexpr std::size_t kThirdMantissaPosition = 8;
 constexpr std::size_t kCheckedFirst = 6;
 constexpr std::size_t kCheckedCount = 6;
 
+// Labels are a few characters: compared in place rather than through memcmp.
+bool sameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
 bool matches(const std::optional<char>& want, const Cell& cell) {
     return !want || cell.is(*want);
 }
@@ -48,7 +57,7 @@ void shiftPastUnitLetter(DisplayField& field) {
 // Returns whether the line was replaced.
 bool substituteTemperature(std::string& line, std::string_view label) {
     for (const auto& rule : kTemperatureSubstitutions) {
-        if (label != rule.label) continue;
+        if (!sameText(label, rule.label)) continue;
         if (line.size() >= kThirdMantissaPosition && line[kThirdMantissaPosition - 1] == '-') {
             const bool positive = line.size() >= kSignPosition && line[kSignPosition - 1] == ' ';
             line.assign(positive ? rule.whenPositive : rule.otherwise);
@@ -60,10 +69,13 @@ bool substituteTemperature(std::string& line, std::string_view label) {
 }
 
 bool rejected(std::string_view line) {
-    if (line.find('?') != std::string_view::npos) return true;
-    if (line.size() < kCheckedFirst) return false;
-    const std::string_view checked = line.substr(kCheckedFirst - 1, kCheckedCount);
-    return checked.find_first_of(" -") != std::string_view::npos;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '?') return true;
+        const bool checked = i >= kCheckedFirst - 1 && i < kCheckedFirst - 1 + kCheckedCount;
+        if (checked && (c == ' ' || c == '-')) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -137,29 +149,41 @@ std::string LineDecoder::buildNormalLine(DisplayField& field, std::string_view l
                                          std::uint32_t& readMask) const {
     const FifthDecimalRule& fifth = m_tables.fifthDecimal;
     if (fifth.enabled) {
-        const bool listed =
-            std::find(fifth.keepFor.begin(), fifth.keepFor.end(), label) != fifth.keepFor.end();
+        const bool listed = std::any_of(fifth.keepFor.begin(), fifth.keepFor.end(),
+                                        [&](std::string_view kept) { return sameText(kept, label); });
         if (!listed || field.at(15).is(' ')) field.at(15).set(fifth.replacement);
     }
 
     std::span<const LayoutItem> items = m_tables.defaultLayout;
     for (const LayoutRow& row : m_tables.layouts) {
-        if (row.label == label) {
+        if (sameText(row.label, label)) {
             items = row.items;
             break;
         }
     }
 
-    std::string line;
-    line.reserve(label.size() + 16 + kTerminator.size());
-    line.append(label);
+    // Assembled in place, then copied once into a string with room for the terminator.
+    // (The families' lines are about 16 characters; a longer one would be cut.)
+    char text[64];
+    std::size_t n = 0;
+    const auto put = [&](std::string_view part) {
+        if (n + part.size() <= sizeof text) {
+            for (const char c : part) text[n++] = c;
+        }
+    };
+    put(label);
     for (const LayoutItem& item : items) {
-        if (item.index != 0) {
-            field.appendTo(line, item.index, readMask);
-        } else {
-            line.append(item.text);
+        if (item.index == 0) {
+            put(item.text);
+        } else if (const Cell& cell = field.at(item.index); cell.present) {
+            // Bit n of the mask: line[n] is a character as the meter sent it.
+            if (cell.asRead && n < 32) readMask |= std::uint32_t{1} << n;
+            put({&cell.ch, 1});
         }
     }
+    std::string line;
+    line.reserve(n + kTerminator.size());
+    line.assign(text, n);
     return line;
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -132,6 +133,7 @@ struct CachedFile {
     dev_t dev = 0;
     ino_t ino = 0;
     struct timespec mtime{};
+    struct timespec ctime{};  // changes with the owner and the mode too
     off_t size = 0;
     ComponentRegistry::Records records;
 
@@ -142,6 +144,8 @@ struct CachedFile {
                           (!nowExists || (st.st_dev == dev && st.st_ino == ino &&
                                           st.st_mtim.tv_sec == mtime.tv_sec &&
                                           st.st_mtim.tv_nsec == mtime.tv_nsec &&
+                                          st.st_ctim.tv_sec == ctime.tv_sec &&
+                                          st.st_ctim.tv_nsec == ctime.tv_nsec &&
                                           st.st_size == size));
         if (same) return;
         path = current;
@@ -151,6 +155,7 @@ struct CachedFile {
             dev = st.st_dev;
             ino = st.st_ino;
             mtime = st.st_mtim;
+            ctime = st.st_ctim;
             size = st.st_size;
         }
     }
@@ -320,18 +325,27 @@ std::optional<std::string> ComponentRegistry::lookup(std::string_view name) {
     // The per-user path follows the environment; rebuilt only when the variables change.
     static std::string lastXdg, lastHome, userPath;
     static const std::string systemPath = systemRegistryPath().string();
+    static std::chrono::steady_clock::time_point lastCheck;
 
     std::lock_guard guard(mutex);
     const char* xdg = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
-    if (userPath.empty() || lastXdg != (xdg ? xdg : "") || lastHome != (home ? home : "")) {
+    const auto now = std::chrono::steady_clock::now();
+    const bool due = now - lastCheck >= kRecheckInterval;
+    // The per-user path follows the environment, and the privileges: checked when due.
+    if (due || userPath.empty() || lastXdg != (xdg ? xdg : "") || lastHome != (home ? home : "")) {
         lastXdg = xdg ? xdg : "";
         lastHome = home ? home : "";
         userPath = userRegistryPath().string();
     }
-    user.refresh(userPath);
+    // The files are looked at again at most every kRecheckInterval, and at once when the
+    // per-user path is another one: no system call on most creations.
+    if (userPath != user.path || due) {
+        user.refresh(userPath);
+        system.refresh(systemPath);
+        lastCheck = now;
+    }
     if (const auto it = user.records.find(name); it != user.records.end()) return it->second;
-    system.refresh(systemPath);
     if (const auto it = system.records.find(name); it != system.records.end()) return it->second;
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -48,8 +49,11 @@ public:
     static std::filesystem::path recordedLibraryPath(const std::filesystem::path& library);
 
     // The library path recorded for `name`: per-user registry first, then system-wide.
-    // Files are re-read only when they changed since the last look-up.
+    // The files are checked for changes at most every kRecheckInterval (at once when the
+    // per-user path changes with the environment) and re-read only when they changed, so a
+    // registration by another process is seen at the latest that long after it.
     static std::optional<std::string> lookup(std::string_view name);
+    static constexpr std::chrono::milliseconds kRecheckInterval{100};
 };
 
 }  // namespace component

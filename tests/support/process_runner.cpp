@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -47,7 +49,10 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
         pollfd fds[3] = {{readFds[0], POLLIN, 0}, {readFds[1], POLLIN, 0}, {inFd, POLLOUT, 0}};
         ::poll(fds, 3, -1);
         if (inFd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
-            const ssize_t n = ::write(inFd, input.data() + written, input.size() - written);
+            // At most what the pipe takes without blocking, so that output keeps being read
+            // while a large input goes in.
+            const std::size_t piece = std::min<std::size_t>(input.size() - written, PIPE_BUF);
+            const ssize_t n = ::write(inFd, input.data() + written, piece);
             if (n > 0) written += static_cast<std::size_t>(n);
             if (n < 0 || written == input.size()) {
                 ::close(inFd);

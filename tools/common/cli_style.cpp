@@ -1,41 +1,74 @@
 #include "cli_style.h"
 
 #include <algorithm>
-#include <iostream>
+#include <cstdio>
+
+#include "shown_text.h"
 
 namespace tools {
 
-std::string badCommandLineText(std::string_view program, std::string_view message) {
+std::string_view projectVersion() {
+    return LODRIX_VERSION;
+}
+
+std::string versionLine(std::string_view program) {
+    return std::string(program) + " " + std::string(projectVersion());
+}
+
+void reportError(std::string_view program, std::string_view message) {
     std::string text(program);
     text += ": ";
     text += message;
-    text += "\n(";
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+std::string badCommandLineText(std::string_view program, std::string_view message,
+                               std::string_view synopsis) {
+    std::string text(program);
+    text += ": ";
+    text += message;
+    text += '\n';
+    if (!synopsis.empty()) {
+        text += synopsis;
+        if (text.back() != '\n') text += '\n';
+    }
+    text += "(";
     text += program;
     text += " --help shows the options)\n";
     return text;
 }
 
-int reportBadCommandLine(std::string_view program, std::string_view message) {
-    std::cerr << badCommandLineText(program, message);
+int reportBadCommandLine(std::string_view program, std::string_view message,
+                         std::string_view synopsis) {
+    const std::string text = badCommandLineText(program, message, synopsis);
+    std::fwrite(text.data(), 1, text.size(), stderr);
     return kBadCommandLine;
 }
 
 std::string describeParseError(const CLI::App& app, const CLI::ParseError& error) {
     if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
         const std::vector<std::string> rest = app.remaining();
-        if (!rest.empty() && rest.front().size() > 1 && rest.front()[0] == '-') {
-            return "unknown option " + rest.front();
+        if (!rest.empty()) {
+            const bool option = rest.front().size() > 1 && rest.front()[0] == '-';
+            return (option ? "unknown option " : "unexpected argument ") + shownText(rest.front());
         }
-        if (!rest.empty()) return "unexpected argument " + rest.front();
     }
-    return error.what();
+    const std::string what = error.what();
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) {
+        // "--class: 1 required TEXT missing": an option given without its value.
+        const auto colon = what.find(':');
+        if (colon != std::string::npos && what.rfind("--", 0) == 0 &&
+            what.find("missing", colon) != std::string::npos) {
+            return what.substr(0, colon) + " needs a value";
+        }
+    }
+    return shownText(what, 200);
 }
 
-void addVersionFlag(CLI::App& app, const std::string& version) {
-    app.set_version_flag("--version", app.get_name() + " " + version);
-}
-
-std::optional<CommandLineExit> parseCommandLine(CLI::App& app, std::vector<std::string> args) {
+std::optional<CommandLineExit> parseCommandLine(CLI::App& app, std::vector<std::string> args,
+                                                std::string_view synopsis) {
+    app.set_version_flag("--version", versionLine(app.get_name()));
     std::reverse(args.begin(), args.end());  // CLI11 takes them last first
     try {
         app.parse(args);
@@ -45,10 +78,19 @@ std::optional<CommandLineExit> parseCommandLine(CLI::App& app, std::vector<std::
     } catch (const CLI::CallForVersion& e) {
         return CommandLineExit{0, std::string(e.what()) + "\n", false};
     } catch (const CLI::ParseError& e) {
-        return CommandLineExit{kBadCommandLine,
-                               badCommandLineText(app.get_name(), describeParseError(app, e)),
-                               true};
+        return CommandLineExit{
+            kBadCommandLine,
+            badCommandLineText(app.get_name(), describeParseError(app, e), synopsis), true};
     }
+}
+
+std::optional<int> parseCommandLine(CLI::App& app, int argc, char** argv,
+                                    std::string_view synopsis) {
+    const auto exit =
+        parseCommandLine(app, std::vector<std::string>(argv + 1, argv + argc), synopsis);
+    if (!exit) return std::nullopt;
+    std::fputs(exit->text.c_str(), exit->toStandardError ? stderr : stdout);
+    return exit->code;
 }
 
 }  // namespace tools

@@ -7,24 +7,33 @@
 #include <vector>
 
 // One command-line style for every tool, on CLI11: "--opt value" and "--opt=value", --help and
-// --version, errors as "<tool>: <what is wrong>" with a pointer to --help, exit code 2.
+// --version ("<program> <version>"), errors as "<program>: <what is wrong>" with a pointer to
+// --help, exit code 2.
 namespace tools {
 
 // The exit code of every tool for a command line it cannot use.
 inline constexpr int kBadCommandLine = 2;
 
-// Reports a bad command line in the tools' common style on standard error,
+// The version of the whole project, as CMake's PROJECT_VERSION.
+std::string_view projectVersion();
+// "tervin-decode 1.0.0"
+std::string versionLine(std::string_view program);
+
+// "<program>: <message>\n" on standard error.
+void reportError(std::string_view program, std::string_view message);
+
 //   <program>: <message>
+//   <synopsis, when not empty>
 //   (<program> --help shows the options)
-// and returns kBadCommandLine.
-int reportBadCommandLine(std::string_view program, std::string_view message);
-std::string badCommandLineText(std::string_view program, std::string_view message);
+std::string badCommandLineText(std::string_view program, std::string_view message,
+                               std::string_view synopsis = {});
+// Prints that on standard error and returns kBadCommandLine.
+int reportBadCommandLine(std::string_view program, std::string_view message,
+                         std::string_view synopsis = {});
 
-// CLI11's complaint said as the tools say it: "unknown option --x", "unexpected argument y".
+// CLI11's complaint said as the tools say it: "unknown option --x", "unexpected argument y",
+// "--class needs a value"; text from the command line shortened and escaped.
 std::string describeParseError(const CLI::App& app, const CLI::ParseError& error);
-
-// Gives the app its --version flag: "<name> <version>".
-void addVersionFlag(CLI::App& app, const std::string& version);
 
 // What parsing ends in when the program is to stop at once: the exit code (0 after --help or
 // --version, 2 for a bad command line) and the text to print, and where.
@@ -34,7 +43,12 @@ struct CommandLineExit {
     bool toStandardError = false;
 };
 
-// Parses `args` (without the program name) into `app`; nullopt to go on.
-std::optional<CommandLineExit> parseCommandLine(CLI::App& app, std::vector<std::string> args);
+// Adds --version to `app` and parses `args` (without the program name); nullopt to go on.
+std::optional<CommandLineExit> parseCommandLine(CLI::App& app, std::vector<std::string> args,
+                                                std::string_view synopsis = {});
+// The same for main()'s arguments, printing what there is to print; nullopt to go on, else
+// the exit code.
+std::optional<int> parseCommandLine(CLI::App& app, int argc, char** argv,
+                                    std::string_view synopsis = {});
 
 }  // namespace tools

@@ -23,8 +23,9 @@ std::string describe(char c) {
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> parseHexLine(std::string_view line, std::string& error) {
-    std::vector<std::uint8_t> bytes;
+bool parseHexLine(std::string_view line, std::vector<std::uint8_t>& bytes, std::string& error,
+                  std::size_t firstColumn) {
+    bytes.clear();
     std::size_t i = 0;
     while (i < line.size()) {
         if (isSpace(line[i])) {
@@ -33,17 +34,25 @@ std::optional<std::vector<std::uint8_t>> parseHexLine(std::string_view line, std
         }
         const int high = hexValue(line[i]);
         if (high < 0) {
-            error = "column " + std::to_string(i + 1) + ": " + describe(line[i]) +
+            error = "column " + std::to_string(firstColumn + i + 1) + ": " + describe(line[i]) +
                     " is not a hex digit";
-            return std::nullopt;
+            return false;
         }
-        if (i + 1 >= line.size() || hexValue(line[i + 1]) < 0) {
-            error = "column " + std::to_string(i + 1) + ": a byte needs two hex digits";
-            return std::nullopt;
+        const int low = i + 1 < line.size() ? hexValue(line[i + 1]) : -1;
+        if (low < 0) {
+            error = "column " + std::to_string(firstColumn + i + 1) +
+                    ": a byte needs two hex digits";
+            return false;
         }
-        bytes.push_back(static_cast<std::uint8_t>(high * 16 + hexValue(line[i + 1])));
+        bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
         i += 2;
     }
+    return true;
+}
+
+std::optional<std::vector<std::uint8_t>> parseHexLine(std::string_view line, std::string& error) {
+    std::vector<std::uint8_t> bytes;
+    if (!parseHexLine(line, bytes, error)) return std::nullopt;
     return bytes;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "shown_text.h"
 #include "hex_line.h"
 
 namespace tools {
@@ -71,14 +72,12 @@ std::string JournalFormat::formatNote(std::string_view time, std::string_view te
     return line;
 }
 
-std::optional<JournalFormat::Entry> JournalFormat::parseLine(std::string_view line,
-                                                             std::string& error) {
+bool JournalFormat::parseLine(std::string_view line, Entry& entry, std::string& error) {
     error.clear();
     std::string_view rest = line;
     const std::string_view word = nextWord(rest);
-    if (word.empty() || word.front() == '#') return std::nullopt;
+    if (word.empty() || word.front() == '#') return false;
 
-    Entry entry;
     bool known = false;
     for (const Keyword& k : kKeywords) {
         if (k.text == word) {
@@ -87,22 +86,23 @@ std::optional<JournalFormat::Entry> JournalFormat::parseLine(std::string_view li
         }
     }
     if (!known) {
-        error = "\"" + std::string(word) +
-                "\" is not a direction (request, received, discarded or reply)";
-        return std::nullopt;
+        error = "\"" + shownText(word) + "\" is not a direction (request, received, discarded or reply)";
+        return false;
     }
     const std::string_view time = nextWord(rest);
     if (time.empty()) {
         error = "the time is missing";
-        return std::nullopt;
+        return false;
     }
-    entry.time = std::string(time);
-    // Blanks in place of the two words, so that a column in an error counts from line start.
-    std::string bytesOnly(line.size() - rest.size(), ' ');
-    bytesOnly += rest;
-    auto bytes = parseHexLine(bytesOnly, error);
-    if (!bytes) return std::nullopt;
-    entry.bytes = std::move(*bytes);
+    entry.time.assign(time);
+    // Columns in an error count from the start of the line.
+    return parseHexLine(rest, entry.bytes, error, line.size() - rest.size());
+}
+
+std::optional<JournalFormat::Entry> JournalFormat::parseLine(std::string_view line,
+                                                             std::string& error) {
+    Entry entry;
+    if (!parseLine(line, entry, error)) return std::nullopt;
     return entry;
 }
 

@@ -35,6 +35,9 @@ public:
     // An entry; nullopt with `error` empty for a blank or note line, nullopt with `error` set
     // when the line is neither.
     static std::optional<Entry> parseLine(std::string_view line, std::string& error);
+    // The same into `entry`, reusing its storage: true for an entry; false with `error` empty
+    // for a blank or note line, false with `error` set when the line is neither.
+    static bool parseLine(std::string_view line, Entry& entry, std::string& error);
 };
 
 }  // namespace tools

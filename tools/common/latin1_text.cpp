@@ -14,16 +14,20 @@ void appendCodePoint(std::string& out, unsigned char c) {
 
 }  // namespace
 
+void appendLatin1AsUtf8(std::string& out, std::string_view text) {
+    for (const char c : text) appendCodePoint(out, static_cast<unsigned char>(c));
+}
+
 std::string latin1ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size() * 2);
-    for (const char c : text) appendCodePoint(out, static_cast<unsigned char>(c));
+    appendLatin1AsUtf8(out, text);
     return out;
 }
 
-std::string jsonString(std::string_view text) {
+void appendJsonString(std::string& out, std::string_view text) {
     static const char digits[] = "0123456789abcdef";
-    std::string out = "\"";
+    out += '"';
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
@@ -43,6 +47,11 @@ std::string jsonString(std::string_view text) {
         }
     }
     out += '"';
+}
+
+std::string jsonString(std::string_view text) {
+    std::string out;
+    appendJsonString(out, text);
     return out;
 }
 

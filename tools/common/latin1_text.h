@@ -9,5 +9,8 @@ namespace tools {
 // These turn such a text into UTF-8, plain or as a JSON string literal.
 std::string latin1ToUtf8(std::string_view text);
 std::string jsonString(std::string_view text);
+// The same, appended to `out`.
+void appendLatin1AsUtf8(std::string& out, std::string_view text);
+void appendJsonString(std::string& out, std::string_view text);
 
 }  // namespace tools

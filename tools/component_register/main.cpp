@@ -30,18 +30,6 @@ std::string boundedText(const char* text, std::size_t limit = 200) {
     return text ? std::string(text, ::strnlen(text, limit)) : std::string();
 }
 
-// The command line in CLI11's words, said as the tools say it.
-std::string describe(const CLI::App& app, const CLI::ParseError& e) {
-    if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
-        const std::vector<std::string> rest = app.remaining();
-        if (!rest.empty() && rest.front().size() > 1 && rest.front()[0] == '-') {
-            return "unknown option " + rest.front();
-        }
-        if (!rest.empty()) return "only one LIBRARY, not also " + rest.front();
-    }
-    return e.what();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,7 +39,7 @@ int main(int argc, char** argv) {
                  "($XDG_DATA_HOME/tervin/components.list), or with --system in the system-wide\n"
                  "one (<prefix>/share/tervin/components.list).",
                  kProgram);
-    app.set_version_flag("--version", std::string(kProgram) + " " + LODRIX_VERSION);
+    app.set_version_flag("--version", tools::versionLine(kProgram));
     app.add_flag("--system", system, "use the system-wide registry");
     app.add_flag("--unregister", unregister, "remove the library's classes instead");
     app.add_option("LIBRARY", library, "the component library (lib*.so)")->required();
@@ -62,7 +50,11 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        return tools::reportBadCommandLine(kProgram, describe(app, e));
+        const auto rest = app.remaining();
+        if (dynamic_cast<const CLI::ExtrasError*>(&e) && !rest.empty() && rest.front()[0] != '-') {
+            return tools::reportBadCommandLine(kProgram, "only one LIBRARY, not also " + rest.front());
+        }
+        return tools::reportBadCommandLine(kProgram, tools::describeParseError(app, e));
     }
 
     const std::filesystem::path path = component::ComponentRegistry::recordedLibraryPath(library);

@@ -62,7 +62,6 @@ std::optional<LogOptions> LogOptions::parse(const std::vector<std::string>& args
     CLI::App app("Headless capture from a VX-90 meter (or another decoder class): each reading "
                  "with a time stamp, optionally to a CSV file and a link journal.",
                  "lodrix-log");
-    tools::addVersionFlag(app, LODRIX_VERSION);
     auto* portOption =
         app.add_option("--port", port,
                        "port ComN, 1 to 16 or com1 to com16 (default 1): the device that the "

@@ -1,154 +1,153 @@
 // tervin-decode: decodes measurement frames, one hex line each, through a decoder created by
-// name through the component layer.
-#include <fstream>
-#include <iostream>
-#include <optional>
-#include <string>
-#include <vector>
+// name through the component layer. Streams: input is read and output written in large
+// pieces, and memory stays bounded whatever the input's size.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "cli_style.h"
 #include "component_error.h"
 #include "component_loader.h"
-#include "hex_line.h"
-#include "journal_format.h"
-#include "latin1_text.h"
+#include "frame_replay.h"
+#include "line_reader.h"
+#include "output_buffer.h"
+#include "shown_text.h"
+#include "typed_reading.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: tervin-decode [--json] [--class NAME] [--fresh] [FILE]\n"
-    "       tervin-decode [--json] [--class NAME] --journal FILE\n"
-    "  Decodes one frame a line of FILE (or standard input): bytes as two hex digits each,\n"
-    "  white space between bytes allowed; an empty line is an empty frame; '#' starts a comment.\n"
-    "  --class NAME  decoder class (default Tervin2.BmClass2; also Tervin1.BmClass1)\n"
-    "  --fresh       a new decoder object for every frame (no held line carried over)\n"
-    "  --json        one JSON value a frame: the result text, or {\"error\":...}\n"
-    "  --journal FILE  replay the reply frames of a lodrix-log journal as capture did: a new\n"
-    "                decoder object for each frame, results \"0\" left out\n";
+constexpr const char* kProgram = "tervin-decode";
 
-constexpr const char* kNothingToShow = "0";
+constexpr const char* kSynopsis =
+    "usage: tervin-decode [--json | --measure] [--class NAME] [--fresh] [FILE]\n"
+    "       tervin-decode [--json | --measure] [--class NAME] --journal FILE";
 
-struct Options {
-    bool json = false;
-    bool fresh = false;
-    std::string className = "Tervin2.BmClass2";
-    std::string file;
-    bool journal = false;  // `file` is a journal: decode its reply frames
-};
+constexpr const char* kDescription =
+    "Decodes one frame a line of FILE (or standard input): bytes as two hex digits each,\n"
+    "white space between bytes allowed; an empty line is an empty frame; '#' starts a comment.\n"
+    "By default one decoder object serves the whole run, so a limit line is held for the next\n"
+    "reading. A line that is not hex is reported on standard error and the exit code is 2;\n"
+    "a class that cannot be created, a FILE that cannot be read or output that cannot be\n"
+    "written give exit code 1.";
 
-std::optional<Options> parseOptions(int argc, char** argv) {
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--json") {
-            o.json = true;
-        } else if (arg == "--fresh") {
-            o.fresh = true;
-        } else if (arg == "--journal" && i + 1 < argc) {
-            if (!o.file.empty()) return std::nullopt;
-            o.journal = true;
-            o.file = argv[++i];
-        } else if (arg == "--class" && i + 1 < argc) {
-            o.className = argv[++i];
-        } else if (arg == "-h" || arg == "--help") {
-            std::cout << kUsage;
-            std::exit(0);
-        } else if (arg == "--journal" || arg == "--class") {
-            std::cerr << "tervin-decode: " << arg << " needs a value\n";
-            return std::nullopt;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            std::cerr << "tervin-decode: unknown option " << arg << "\n";
-            return std::nullopt;
-        } else if (o.file.empty() && !o.journal) {
-            o.file = arg;
-        } else {
-            return std::nullopt;
-        }
+void report(const std::string& message) { tools::reportError(kProgram, message); }
+
+// Opens FILE for reading without waiting (a FIFO without a writer reads as empty); only a
+// regular file or a pipe is taken. Returns the descriptor, or -1 after reporting why not.
+int openInput(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    std::string why;
+    if (fd < 0) {
+        why = std::strerror(errno);
+    } else if (struct stat st{}; ::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        why = std::strerror(EISDIR);
+    } else if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+        why = "not a regular file or a pipe";
+    } else if (const int flags = ::fcntl(fd, F_GETFL);
+               flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        why = std::strerror(errno);
     }
-    return o;
-}
-
-std::string withoutTerminator(const std::string& text) {
-    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) {
-        return text.substr(0, text.size() - 2);
-    }
-    return text;
-}
-
-void printResult(const Options& o, const std::string& text) {
-    std::cout << (o.json ? tools::jsonString(text) : tools::latin1ToUtf8(withoutTerminator(text)))
-              << '\n';
-}
-
-void printFailure(const Options& o, const std::string& message) {
-    if (o.json) {
-        std::cout << "{\"error\":" << tools::jsonString(message) << "}\n";
-    } else {
-        std::cout << "error: " << message << '\n';
-    }
+    if (why.empty()) return fd;
+    if (fd >= 0) ::close(fd);
+    report("cannot open " + tools::shownText(path, 200) + ": " + why);
+    return -1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto options = parseOptions(argc, argv);
-    if (!options) {
-        std::cerr << kUsage;
-        return 2;
-    }
-    const Options& o = *options;
-
-    std::ifstream file;
-    if (!o.file.empty() && o.file != "-") {
-        file.open(o.file, std::ios::binary);
-        if (!file) {
-            std::cerr << "tervin-decode: cannot open " << o.file << "\n";
-            return 1;
+    decode_tool::ReplaySettings settings;
+    std::string file;
+    std::string journal;
+    CLI::App app{kDescription, kProgram};
+    app.add_option("FILE", file, "frames, one a line; standard input when absent or -");
+    app.add_option("--class", settings.className,
+                   "decoder class (default Tervin2.BmClass2; also Tervin1.BmClass1)");
+    app.add_flag("--fresh", settings.fresh,
+                 "a new decoder object for every frame (no held line carried over)");
+    app.add_flag("--json", settings.json, "one JSON value a frame: the result text, or {\"error\":...}");
+    app.add_flag("--measure", settings.measure,
+                 "one JSON object a frame, the typed reading: line, label, quantity, coupling,\n"
+                 "unit, value, overload, text (each frame decoded by a new object)");
+    app.add_option("--journal", journal,
+                   "replay the reply frames of a lodrix-log journal as capture did: a new\n"
+                   "decoder object for each frame, results \"0\" left out");
+    if (const auto code = tools::parseCommandLine(app, argc, argv, kSynopsis)) return *code;
+    if (app.count("--journal") > 0) {
+        if (app.count("FILE") > 0) {
+            return tools::reportBadCommandLine(
+                kProgram, "--journal names the input; no FILE goes with it", kSynopsis);
         }
+        settings.journal = true;
+        file = journal;
     }
-    std::istream& in = file.is_open() ? file : std::cin;
 
-    auto& loader = component::ComponentLoader::instance();
-    component::ComponentObject decoder;
+    if (settings.measure && settings.json) {
+        return tools::reportBadCommandLine(kProgram, "--measure and --json are two outputs; pick one",
+                                           kSynopsis);
+    }
+    if (settings.measure && !tervin::familyOfClass(settings.className)) {
+        return tools::reportBadCommandLine(
+            kProgram,
+            "--measure knows the classes Tervin2.BmClass2 and Tervin1.BmClass1, not \"" +
+                tools::shownText(settings.className) + "\"",
+            kSynopsis);
+    }
+
+    int in = STDIN_FILENO;
+    const bool fromStdin = file.empty() || file == "-";
+    if (!fromStdin && (in = openInput(file)) < 0) return 1;
+
+    tools::LineReader reader(in);
+    tools::OutputBuffer out(STDOUT_FILENO);
+    // What is decoded goes out before the program waits for more input.
+    reader.setBeforeRead([&out] { out.flush(); });
+    const auto writeFailed = [&out] {
+        report(std::string("cannot write the results: ") + std::strerror(out.errorNumber()));
+        return 1;
+    };
+
     bool badInput = false;
-    std::string line;
     try {
-        // A journal replays what capture did: a new object for every frame.
-        const bool fresh = o.fresh || o.journal;
-        if (!fresh) decoder = loader.create(o.className);
-        for (long number = 1; std::getline(in, line); ++number) {
-            std::string error;
-            std::optional<std::vector<std::uint8_t>> frame;
-            if (o.journal) {
-                auto entry = tools::JournalFormat::parseLine(line, error);
-                if (entry && entry->direction == tools::JournalFormat::Direction::Reply) {
-                    frame = std::move(entry->bytes);
-                } else if (error.empty()) {
-                    continue;  // a note, or bytes that never reached the decoder
-                }
-            } else {
-                if (!line.empty() && line[0] == '#') continue;
-                frame = tools::parseHexLine(line, error);
+        decode_tool::FrameReplay replay(settings, component::ComponentLoader::instance());
+        std::string_view line;
+        std::string error;
+        for (long number = 1; !out.failed(); ++number) {
+            const auto got = reader.next(line);
+            if (got == tools::LineReader::Result::End) break;
+            if (got == tools::LineReader::Result::Error) {
+                out.flush();
+                report("cannot read " + (fromStdin ? std::string("standard input")
+                                                    : tools::shownText(file, 200)) +
+                       ": " + std::strerror(reader.errorNumber()));
+                return out.failed() ? writeFailed() : 1;
             }
-            if (!frame) {
-                std::cerr << "tervin-decode: line " << number << ": " << error << "\n";
-                badInput = true;
+            if (got == tools::LineReader::Result::TooLong) {
+                error = "longer than " + std::to_string(reader.capacity() / 1024) +
+                        " KiB, not a frame";
+            } else if (replay.decodeLine(line, out.text(), error)) {
+                out.flushIfFull();
                 continue;
             }
-            if (fresh) decoder = loader.create(o.className);
-            const auto arg = component::Argument::byteArray(frame->data(), frame->size());
-            try {
-                const std::string result = decoder.call("ConvertTypeA", {&arg, 1});
-                // Capture shows no "0" (nothing to show); neither does its replay.
-                if (o.journal && result == kNothingToShow) continue;
-                printResult(o, result);
-            } catch (const component::ComponentError& e) {
-                if (e.code() == component::kClassNotAvailable) throw;
-                printFailure(o, e.what());
-            }
-            std::cout.flush();
+            // Results before the message, so that both read in order on a terminal.
+            out.flush();
+            report("line " + std::to_string(number) + ": " + error);
+            badInput = true;
         }
     } catch (const component::ComponentError& e) {
-        std::cerr << "tervin-decode: " << e.what() << "\n";
+        out.flush();
+        report(e.what());
+        return out.failed() ? writeFailed() : 1;
+    }
+    if (!out.flush()) return writeFailed();
+    if (::close(STDOUT_FILENO) != 0) {
+        report(std::string("cannot write the results: ") + std::strerror(errno));
         return 1;
     }
     return badInput ? 2 : 0;

@@ -12,6 +12,8 @@
 #include <thread>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <thread>
 
 #include "component_error.h"
 #include "component_loader.h"
@@ -26,13 +28,16 @@ using component::ComponentLoader;
 using component::ComponentRegistry;
 using testing::HasSubstr;
 using testing::Not;
+using namespace std::chrono_literals;
 using testing_support::runProcess;
 using testing_support::TempDir;
 
 namespace fs = std::filesystem;
 
 // The message of creating `name`; empty when it was created.
+// The error of creating `name`, once a change just made to a registry is seen.
 std::string createError(std::string_view name) {
+    std::this_thread::sleep_for(ComponentRegistry::kRecheckInterval + std::chrono::milliseconds(5));
     try {
         ComponentLoader::instance().create(name);
         return {};
@@ -88,6 +93,8 @@ TEST_F(ComponentLayer, RegisterCreateCallUnregister) {
 
     auto unreg = registerTool({"--unregister", TERVIN2_LIBRARY});
     ASSERT_EQ(unreg.exitCode, 0) << unreg.err;
+    // Another process changed the registry: seen once the recheck interval has passed.
+    std::this_thread::sleep_for(ComponentRegistry::kRecheckInterval + 5ms);
     try {
         ComponentLoader::instance().create("Tervin2.BmClass2");
         FAIL() << "created an unregistered class";
@@ -96,6 +103,33 @@ TEST_F(ComponentLayer, RegisterCreateCallUnregister) {
         EXPECT_THAT(e.what(), HasSubstr("\"Tervin2.BmClass2\" is not registered"));
         EXPECT_THAT(e.what(), HasSubstr("component-register /path/to/libtervin2.so"));
     }
+}
+
+TEST_F(ComponentLayer, ARegistrationByAnotherProcessIsUsedWithinTheRecheckInterval) {
+    using Clock = std::chrono::steady_clock;
+    const auto created = [] {
+        try {
+            ComponentLoader::instance().create("Tervin2.BmClass2");
+            return true;
+        } catch (const ComponentError&) {
+            return false;
+        }
+    };
+    const Clock::time_point start = Clock::now();
+    ASSERT_FALSE(created());  // the files are read: nothing registered yet
+    const Clock::time_point looked = Clock::now();
+
+    ASSERT_EQ(registerTool({TERVIN2_LIBRARY}).exitCode, 0);
+    // Inside the interval the answer read before stands: no look at the files.
+    const bool early = created();
+    if (Clock::now() - start < ComponentRegistry::kRecheckInterval) {
+        EXPECT_FALSE(early) << "the registry was looked at again inside the interval";
+    } else {
+        std::cerr << "registering took longer than the interval; the cached answer is unchecked\n";
+    }
+    // The first creation after the interval sees the new record.
+    std::this_thread::sleep_until(looked + ComponentRegistry::kRecheckInterval + 5ms);
+    EXPECT_TRUE(created());
 }
 
 TEST_F(ComponentLayer, UnregisterRemovesOnlyThatLibrarysRecords) {
@@ -527,6 +561,8 @@ TEST_F(ComponentLayer, RaisedPrivilegesIgnoreThePerUserRegistry) {
     EXPECT_EXIT(
         {
             const bool changed = ::setresuid(0, 65534, 0) == 0;
+            std::this_thread::sleep_for(ComponentRegistry::kRecheckInterval +
+                                        std::chrono::milliseconds(5));
             const bool ignored = ComponentRegistry::userRegistryPath().empty() &&
                                  !ComponentRegistry::lookup("UserOnly.Class") &&
                                  ComponentRegistry::read(ComponentRegistry::userRegistryPath()).empty();
