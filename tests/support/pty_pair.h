@@ -18,6 +18,7 @@ public:
     PtyPair& operator=(const PtyPair&) = delete;
 
     const std::string& slavePath() const { return m_slavePath; }
+    int masterFd() const { return m_master; }
     void write(const std::vector<std::uint8_t>& bytes);
     // Reads what arrives within `wait` (stops early once `atLeast` bytes came).
     std::vector<std::uint8_t> read(std::chrono::milliseconds wait, std::size_t atLeast = SIZE_MAX);

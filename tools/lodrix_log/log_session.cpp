@@ -1,10 +1,15 @@
 #include "log_session.h"
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "health_summary.h"
+#include "shown_text.h"
 #include "reading_formats.h"
 #include "journal_format.h"
 #include "reading_csv.h"
@@ -15,9 +20,10 @@ namespace {
 
 using Direction = tools::JournalFormat::Direction;
 
-void printOut(const std::string& text) {
+// False when standard output cannot take it (a closed pipe, a full disk).
+bool printOut(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout);
 }
 
 void printErr(const std::string& text) {
@@ -28,6 +34,19 @@ void printErr(const std::string& text) {
 std::string withoutLineEnd(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text;
+}
+
+// Whether two paths name one file: the same device and inode where both exist, else the same
+// path once resolved (a file not made yet).
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat first {}, second {};
+    if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0) {
+        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    }
+    std::error_code ec1, ec2;
+    const auto resolvedA = std::filesystem::weakly_canonical(a, ec1);
+    const auto resolvedB = std::filesystem::weakly_canonical(b, ec2);
+    return !ec1 && !ec2 && resolvedA == resolvedB;
 }
 
 serial::PortMap portMapFor(const LogOptions& options) {
@@ -88,16 +107,22 @@ std::optional<int> LogSession::start() {
         printErr("lodrix-log: decoder " + m_options.decoder + ": " + e.what() + "\n");
         return kExitDecoder;
     }
+    if (!m_options.csv.empty() && !m_options.journal.empty() &&
+        sameFile(m_options.csv, m_options.journal)) {
+        printErr("lodrix-log: --csv and --journal name the same file (" +
+                 tools::shownText(m_options.csv, 200) + ")\n");
+        return kExitUsage;
+    }
     std::string error;
     if (!m_options.csv.empty() &&
         !m_csv.open(m_options.csv, std::string(tools::kReadingCsvHeader), error,
                     tools::AppendFile::Existing::SameHeader)) {
-        printErr("lodrix-log: cannot use the CSV file " + error + "\n");
+        printErr("lodrix-log: cannot use the CSV file " + tools::shownText(error, 300) + "\n");
         return kExitOutputFile;
     }
     if (!m_options.journal.empty() &&
         !m_journal.open(m_options.journal, tools::JournalFormat::header(), error)) {
-        printErr("lodrix-log: cannot write the journal " + error + "\n");
+        printErr("lodrix-log: cannot write the journal " + tools::shownText(error, 300) + "\n");
         return kExitOutputFile;
     }
     if (!m_options.fleet.mqttUrl.empty()) {
@@ -123,7 +148,7 @@ std::optional<int> LogSession::start() {
     if (!m_options.device.empty()) {
         std::error_code ec;
         if (!std::filesystem::exists(m_options.device, ec)) {
-            printErr("lodrix-log: " + m_options.device + ": no such device\n");
+            printErr("lodrix-log: " + tools::shownText(m_options.device, 200) + ": no such device\n");
             return kExitPort;
         }
     }
@@ -178,19 +203,24 @@ void LogSession::onFrame(const QByteArray& frame, const QString& result) {
     }
     if (m_fleet) m_fleet->publishReading(stamp, reading);
     if (!m_options.quiet) {
+        std::string shown;
         switch (m_options.format) {
             case LogOptions::Format::Text: {
                 const std::string text = withoutLineEnd(line);
-                printOut(time + "  " +
-                         (reading.text.empty() ? text : reading.text + "  (" + text + ")") + "\n");
+                shown = time + "  " +
+                        (reading.text.empty() ? text : reading.text + "  (" + text + ")") + "\n";
                 break;
             }
             case LogOptions::Format::Jsonl:
-                printOut(fleet::jsonLine(stamp, reading));
+                shown = fleet::jsonLine(stamp, reading);
                 break;
             case LogOptions::Format::Influx:
-                printOut(fleet::influxLine(meterId(), stamp, reading));
+                shown = fleet::influxLine(meterId(), stamp, reading);
                 break;
+        }
+        if (!printOut(shown)) {
+            outputFailed();
+            return;
         }
     }
     if (m_options.count > 0 && ++m_readings >= m_options.count) finish(kExitOk);
@@ -261,9 +291,17 @@ void LogSession::journalNote(const std::string& time, const std::string& text) {
 void LogSession::note(const std::string& text) {
     if (m_options.quiet) {
         printErr("# " + text + "\n");
-    } else {
-        printOut("# " + text + "\n");
+    } else if (!printOut("# " + text + "\n")) {
+        outputFailed();
     }
+}
+
+void LogSession::outputFailed() {
+    // The files are complete already: each reading reaches them before standard output.
+    const int cause = errno;
+    finish(kExitFailure, std::string("standard output: ") +
+                             (cause == EPIPE ? "closed by the reader" : std::strerror(cause)) +
+                             "; the files are complete");
 }
 
 std::string LogSession::meterId() const {

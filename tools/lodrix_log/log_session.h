@@ -60,6 +60,7 @@ private:
     void onSilence(bool silent);
     void finish(int exitCode, const std::string& message = {});
     void publishHealth();
+    void outputFailed();
     std::string meterId() const;
 
     void journal(tools::JournalFormat::Direction direction, const QByteArray& bytes);

@@ -1,7 +1,11 @@
 // lodrix-log: headless capture from the meter, with time stamps, a CSV file, a link journal,
 // port discovery and the link health.
+#include <signal.h>
+
 #include <QCoreApplication>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "component_decoder_factory.h"
 #include "log_options.h"
@@ -13,6 +17,13 @@ using lodrix_log::LogOptions;
 using lodrix_log::LogSession;
 
 namespace {
+
+// The exit code after everything went to standard output: a failed write is reported.
+int checkedOutput(int code) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
+    std::fprintf(stderr, "lodrix-log: standard output: %s\n", std::strerror(errno));
+    return LogSession::kExitFailure;
+}
 
 int probe(const LogOptions& options) {
     std::vector<std::string> devices = options.probeDevices;
@@ -29,12 +40,14 @@ int probe(const LogOptions& options) {
         std::printf("%s\n", lodrix_log::MeterProbe::describe(device, result).c_str());
         std::fflush(stdout);
     }
-    return meterFound ? LogSession::kExitOk : LogSession::kExitFailure;
+    return checkedOutput(meterFound ? LogSession::kExitOk : LogSession::kExitFailure);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A closed standard output is a write error to handle, not a reason to die unsynced.
+    ::signal(SIGPIPE, SIG_IGN);
     const std::vector<std::string> args(argv + 1, argv + argc);
     QCoreApplication app(argc, argv);
     LogOptions::Exit exit;
@@ -50,7 +63,7 @@ int main(int argc, char** argv) {
                                                 lodrix_log::PortListing::links(serial::PortMap()))
                     .c_str(),
                 stdout);
-            return LogSession::kExitOk;
+            return checkedOutput(LogSession::kExitOk);
         case LogOptions::Mode::Probe:
             return probe(*options);
         case LogOptions::Mode::Log:

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <sys/stat.h>
+#include <QElapsedTimer>
 
 namespace {
 
@@ -289,6 +291,68 @@ private slots:
         QCOMPARE(err.count("has not answered for 10 s"), 1);
         QVERIFY2(err.contains("switched on") && err.contains("PC link") && err.contains("cable"),
                  err.data());
+    }
+
+    // Standard output that goes away or fills up: the files keep every reading shown, and the
+    // run says so with a non-zero exit code.
+    void closedOrFullStandardOutput() {
+        const QString csv = path("piped.csv");
+        QVERIFY(!startSim({"--link", "com1"}).isEmpty());
+        QProcess log;
+        log.setStandardOutputFile(QProcess::nullDevice());
+        QProcess head;
+        log.setStandardOutputProcess(&head);
+        head.start("head", {"-n", "1"});
+        log.start(LODRIX_LOG, {"--port", "1", "--csv", csv});
+        QVERIFY(head.waitForFinished(20000));
+        QVERIFY(log.waitForFinished(20000));
+        QCOMPARE(log.exitStatus(), QProcess::NormalExit);  // not killed by SIGPIPE
+        QCOMPARE(log.exitCode(), 1);
+        const QByteArray err = log.readAllStandardError();
+        QVERIFY2(err.contains("standard output: closed by the reader"), err.data());
+        const QString shown = QString::fromUtf8(head.readAllStandardOutput()).trimmed();
+        const auto m = kStampedLine.match(shown);
+        QVERIFY2(m.hasMatch(), qPrintable(shown));
+        QVERIFY2(readAll(csv).contains(m.captured(1)), "the reading shown is in the CSV");
+        cleanup();
+
+        QVERIFY(!startSim({"--link", "com1"}).isEmpty());
+        QProcess full;
+        full.setStandardOutputFile("/dev/full");
+        full.start(LODRIX_LOG, {"--port", "1", "--count", "3"});
+        QVERIFY(full.waitForFinished(20000));
+        QCOMPARE(full.exitCode(), 1);
+        QVERIFY(full.readAllStandardError().contains("No space left on device"));
+    }
+
+    // Two options naming one file, by another spelling or through a link.
+    void csvAndJournalNamingOneFileAreRefused() {
+        const QString csv = path("one.csv");
+        QFile(csv).open(QIODevice::WriteOnly);
+        QFile::link(csv, path("link.csv"));
+        for (const QString& journal : {path("./one.csv"), path("link.csv")}) {
+            const Run r = run(LODRIX_LOG, {"--device", "/dev/null", "--csv", csv, "--journal", journal});
+            QCOMPARE(r.exitCode, 2);
+            QVERIFY2(r.err.contains("--csv and --journal name the same file"), r.err.constData());
+        }
+        const Run fresh = run(LODRIX_LOG, {"--device", "/dev/null", "--csv", path("new.csv"),
+                                            "--journal", path("sub/../new.csv")});
+        QCOMPARE(fresh.exitCode, 2);
+        QVERIFY(!QFile::exists(path("new.csv")));
+    }
+
+    // A FIFO as CSV or journal is refused at once, not waited on for a reader.
+    void fifoOutputsAreRefusedAtOnce() {
+        const QString fifo = path("out.fifo");
+        QCOMPARE(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+        for (const char* option : {"--csv", "--journal"}) {
+            QElapsedTimer clock;
+            clock.start();
+            const Run r = run(LODRIX_LOG, {"--device", "/dev/null", option, fifo}, 10000);
+            QCOMPARE(r.exitCode, 3);
+            QVERIFY2(r.err.contains("not a regular file"), r.err.constData());
+            QVERIFY(clock.elapsed() < 5000);
+        }
     }
 
     void errorsAndExitCodes() {
