@@ -41,8 +41,12 @@ struct Figure {
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    const auto i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
-    return v[i];
+    // Linear between the two nearest ranks, so that the median of an even count is the mean of
+    // the middle two.
+    const double rank = p * static_cast<double>(v.size() - 1);
+    const auto low = static_cast<std::size_t>(rank);
+    const std::size_t high = std::min(low + 1, v.size() - 1);
+    return v[low] + (v[high] - v[low]) * (rank - static_cast<double>(low));
 }
 
 void report(const Figure& f) {
@@ -72,7 +76,7 @@ int main(int argc, char** argv) {
     const auto dcv = ScriptedMeter::reply(0, 6, " 1.23456E+0");
     const auto split = std::vector<ScriptedMeter::Bytes>{
         {dcv.begin(), dcv.begin() + 14}, {dcv.begin() + 14, dcv.end()}};
-    Figure first{"start to first request", 70, {}, {}};
+    Figure first{"port open to first request", 70, {}, {}};
     Figure silent{"repeat to a silent meter", 4000, {}, {}};
     Figure rows[] = {
         {"22-byte reply, DCV (200 ms)", 200, {dcv}, {}},
@@ -82,15 +86,19 @@ int main(int argc, char** argv) {
         {"22-byte reply, &VV (1500 ms)", 1500, {ScriptedMeter::reply(0, 7, " 1.23456E+0")}, {}},
     };
 
-    std::atomic<Clock::time_point> started{};
+    // The figures count from the moment the port is open: the cycle arms its timers then.
+    std::atomic<Clock::time_point> opened{};
+    QObject::connect(&cycle, &lodrix::CaptureCycle::stateChanged, [&](lodrix::CaptureState state) {
+        if (state == lodrix::CaptureState::Capturing) opened = Clock::now();
+    });
     std::thread meter([&] {
         ScriptedMeter meterSide(pty);
         auto nextRequest = [&] { return meterSide.awaitRequest(10s).value_or(Clock::now()); };
         Clock::time_point last = nextRequest();
-        first.added.push_back(ms(last - started.load()) - first.interval);
-        // The time-out timer runs from the start, not from the first request.
-        last = started.load();
-        for (int i = 0; i < 2; ++i) {
+        first.added.push_back(ms(last - opened.load()) - first.interval);
+        // The time-out timer runs from the open, not from the first request.
+        last = opened.load();
+        for (int i = 0; i < 3; ++i) {
             const auto t = nextRequest();
             silent.added.push_back(ms(t - last) - silent.interval);
             last = t;
@@ -105,10 +113,7 @@ int main(int argc, char** argv) {
         QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
     });
 
-    QTimer::singleShot(0, [&] {
-        started = Clock::now();
-        cycle.toggle();
-    });
+    QTimer::singleShot(0, [&] { cycle.toggle(); });
     app.exec();
     meter.join();
     cycle.unload();

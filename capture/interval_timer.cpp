@@ -1,10 +1,30 @@
 #include "interval_timer.h"
 
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <stdexcept>
+
 namespace lodrix {
+namespace {
+
+timespec toTimespec(std::chrono::milliseconds ms) {
+    return {static_cast<time_t>(ms.count() / 1000), static_cast<long>(ms.count() % 1000) * 1000000};
+}
+
+}  // namespace
 
 IntervalTimer::IntervalTimer(QObject* parent) : QObject(parent) {
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &IntervalTimer::fired);
+    m_fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (m_fd < 0) throw std::runtime_error("cannot make a timer (timerfd_create)");
+    m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &IntervalTimer::onExpired);
+}
+
+IntervalTimer::~IntervalTimer() {
+    m_notifier.reset();
+    ::close(m_fd);
 }
 
 void IntervalTimer::setInterval(std::chrono::milliseconds interval) {
@@ -18,11 +38,20 @@ void IntervalTimer::setEnabled(bool enabled) {
 }
 
 void IntervalTimer::apply() {
-    if (m_enabled && m_interval.count() > 0) {
-        m_timer.start(m_interval);  // (re)starts the countdown
-    } else {
-        m_timer.stop();
-    }
+    m_running = m_enabled && m_interval.count() > 0;
+    itimerspec spec{};  // all zero disarms
+    if (m_running) spec = {toTimespec(m_interval), toTimespec(m_interval)};  // (re)starts it
+    ::timerfd_settime(m_fd, 0, &spec, nullptr);
+    // An expiry that was due before the change is not one of the new countdown.
+    std::uint64_t expirations = 0;
+    [[maybe_unused]] const ssize_t n = ::read(m_fd, &expirations, sizeof expirations);
+}
+
+void IntervalTimer::onExpired() {
+    std::uint64_t expirations = 0;
+    // Several expirations after an overrun still fire once, as a periodic timer does.
+    if (::read(m_fd, &expirations, sizeof expirations) != sizeof expirations || !m_running) return;
+    emit fired();
 }
 
 }  // namespace lodrix

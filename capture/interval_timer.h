@@ -1,34 +1,45 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
+#include <QSocketNotifier>
 #include <chrono>
+#include <memory>
 
 namespace lodrix {
 
 // A timer with an interval and an enabled flag: interval 0 never fires; an enabled timer with a
 // non-zero interval fires every interval; enabling it, or setting the interval while it runs,
-// starts its countdown anew. Precise: the intervals are exact figures.
+// starts its countdown anew; after an overrun it fires once and resumes its interval.
+//
+// The intervals are exact figures, so the timer is a Linux timerfd watched by the event loop:
+// a poll() timeout, on which Qt's own timers rest, may run late by 0.1 % of its length (1.5 ms
+// of 1500 ms); a timerfd by the timer slack only (50 µs).
 class IntervalTimer : public QObject {
     Q_OBJECT
 public:
     explicit IntervalTimer(QObject* parent = nullptr);
+    ~IntervalTimer() override;
+    IntervalTimer(const IntervalTimer&) = delete;
+    IntervalTimer& operator=(const IntervalTimer&) = delete;
 
     std::chrono::milliseconds interval() const { return m_interval; }
     void setInterval(std::chrono::milliseconds interval);
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);
-    bool running() const { return m_timer.isActive(); }
+    bool running() const { return m_running; }
 
 signals:
     void fired();
 
 private:
     void apply();
+    void onExpired();
 
-    QTimer m_timer;
+    int m_fd = -1;
+    std::unique_ptr<QSocketNotifier> m_notifier;
     std::chrono::milliseconds m_interval{0};
     bool m_enabled = true;
+    bool m_running = false;
 };
 
 }  // namespace lodrix

@@ -1,0 +1,125 @@
+// Request timing of a lodrix-log program, seen from the line: this tool plays the meter on a
+// pseudo-terminal, runs the given lodrix-log on it and measures the delay the program adds to
+// each figure it is meant to keep (request arrival minus reply written, minus the interval).
+// It needs nothing of the program but its command line, so two builds compare directly.
+//   bench_log_timing LODRIX_LOG [REPEATS]   (the decoder registered in $XDG_DATA_HOME)
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "protocol/meter_protocol.h"
+#include "pty_pair.h"
+#include "scripted_meter.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+using testing_support::ScriptedMeter;
+
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    // Linear between the two nearest ranks, so that the median of an even count is the mean of
+    // the middle two.
+    const double rank = p * static_cast<double>(v.size() - 1);
+    const auto low = static_cast<std::size_t>(rank);
+    const std::size_t high = std::min(low + 1, v.size() - 1);
+    return v[low] + (v[high] - v[low]) * (rank - static_cast<double>(low));
+}
+
+struct Figure {
+    const char* what;
+    double interval;
+    std::vector<ScriptedMeter::Bytes> pieces;
+    std::vector<double> added;
+};
+
+void report(const Figure& f) {
+    std::printf("%-36s %8.0f %9.2f %9.2f %9.2f %4zu\n", f.what, f.interval,
+                percentile(f.added, 0.5), percentile(f.added, 0.95),
+                f.added.empty() ? 0.0 : *std::max_element(f.added.begin(), f.added.end()),
+                f.added.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_log_timing LODRIX_LOG [REPEATS]\n");
+        return 2;
+    }
+    const int repeats = argc > 2 ? std::atoi(argv[2]) : 20;
+    testing_support::PtyPair pty;
+    ScriptedMeter meter(pty);
+
+    const auto dcv = ScriptedMeter::reply(0, 6, " 1.23456E+0");
+    Figure first{"program start to first request", 70, {}, {}};
+    Figure silent{"repeat to a silent meter", 4000, {}, {}};
+    Figure rows[] = {
+        {"22-byte reply (200 ms)", 200, {dcv}, {}},
+        {"14-byte reply (200 ms)", 200, {protocol::toShortForm(dcv)}, {}},
+        {"reply split 14 + 8 (200 ms)",
+         200,
+         {{dcv.begin(), dcv.begin() + 14}, {dcv.begin() + 14, dcv.end()}},
+         {}},
+    };
+
+    const Clock::time_point started = Clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execl(argv[1], argv[1], "--device", pty.slavePath().c_str(), "--quiet",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    auto nextRequest = [&] { return meter.awaitRequest(10s).value_or(Clock::now()); };
+    // The first request comes 70 ms after the port opened; from outside only the program's
+    // start is seen, so this figure holds its start-up too.
+    const auto firstRequest = meter.awaitRequest(10s);
+    if (!firstRequest) {
+        std::fprintf(stderr, "bench_log_timing: %s sent no request (is the decoder registered "
+                             "in $XDG_DATA_HOME?)\n", argv[1]);
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+        return 1;
+    }
+    first.added.push_back(ms(*firstRequest - started) - first.interval);
+    // The time-out timer runs from the open, which this tool does not see: the repeats are
+    // measured from one to the next.
+    Clock::time_point last = nextRequest();
+    for (int i = 0; i < 3; ++i) {
+        const auto t = nextRequest();
+        silent.added.push_back(ms(t - last) - silent.interval);
+        last = t;
+    }
+    for (int r = 0; r < repeats; ++r) {
+        for (Figure& row : rows) {
+            meter.send(row.pieces, 3ms);
+            const auto sent = Clock::now();
+            row.added.push_back(ms(nextRequest() - sent) - row.interval);
+        }
+    }
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+
+    std::printf("delay the program adds, in ms (%s)\n", argv[1]);
+    std::printf("%-36s %8s %9s %9s %9s %4s\n", "figure", "interval", "median", "p95", "worst", "n");
+    report(first);
+    report(silent);
+    for (const auto& row : rows) report(row);
+    return 0;
+}
