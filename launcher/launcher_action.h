@@ -7,15 +7,16 @@
 
 namespace vantorel {
 
+// What a launcher button does; after each, the control name of its button.
 enum class ActionButton {
-    Button1,
-    Button2,
-    BtnCatEng,
-    BtnCatJpn,
-    Button3,
-    Button4,
-    Button5,
-    Button6
+    InstallZentaraEnglish,   // Button1
+    InstallZentaraJapanese,  // Button2
+    ManualEnglish,           // BtnCatEng
+    ManualJapanese,          // BtnCatJpn
+    InstallAcrobatEnglish,   // Button3
+    InstallAcrobatJapanese,  // Button4
+    ReadmeEnglish,           // Button5
+    ReadmeJapanese,          // Button6
 };
 enum class AfterSuccess { EndLauncher, StayOpen };
 enum class OpenResult { Opened, Failed };

@@ -45,7 +45,7 @@ TForm1::TForm1(const LauncherServices& services, QWidget* parent)
     setFont(font);
 
     createControls();
-    FormCreate();
+    chooseLanguage();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
@@ -53,104 +53,96 @@ TForm1::TForm1(const LauncherServices& services, QWidget* parent)
 }
 
 void TForm1::createControls() {
-    Button1 = makeButton(this, "Button1", QRect(164, 64, 161, 25));
-    Button2 = makeButton(this, "Button2", QRect(164, 64, 161, 25));
+    m_installEnglishButton = makeButton(this, "Button1", QRect(164, 64, 161, 25));
+    m_installJapaneseButton = makeButton(this, "Button2", QRect(164, 64, 161, 25));
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(152, 0, 185, 153);
-    Image1->setScaledContents(true);
-    Image1->setPixmap(QPixmap::fromImage(LauncherPictures::meterPicture()));
+    m_picture = new QLabel(this);
+    m_picture->setObjectName(QStringLiteral("Image1"));
+    m_picture->setGeometry(152, 0, 185, 153);
+    m_picture->setScaledContents(true);
+    m_picture->setPixmap(QPixmap::fromImage(LauncherPictures::meterPicture()));
 
-    BtnCatEng = makeButton(this, "BtnCatEng", QRect(8, 40, 137, 25));
-    BtnCatJpn = makeButton(this, "BtnCatJpn", QRect(8, 40, 137, 25));
-    BtnCancel = makeButton(this, "BtnCancel", QRect(260, 164, 75, 25));
-    Button3 = makeButton(this, "Button3", QRect(4, 164, 153, 25));
-    Button4 = makeButton(this, "Button4", QRect(4, 164, 153, 25));
+    m_manualEnglishButton = makeButton(this, "BtnCatEng", QRect(8, 40, 137, 25));
+    m_manualJapaneseButton = makeButton(this, "BtnCatJpn", QRect(8, 40, 137, 25));
+    m_exitButton = makeButton(this, "BtnCancel", QRect(260, 164, 75, 25));
+    m_acrobatEnglishButton = makeButton(this, "Button3", QRect(4, 164, 153, 25));
+    m_acrobatJapaneseButton = makeButton(this, "Button4", QRect(4, 164, 153, 25));
 
     // The logo, unscaled at the top left of its box, over the picture.
-    Image2 = new QLabel(this);
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setGeometry(260, 8, 61, 17);
-    Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image2->setPixmap(QPixmap::fromImage(LauncherPictures::logo()));
+    m_logo = new QLabel(this);
+    m_logo->setObjectName(QStringLiteral("Image2"));
+    m_logo->setGeometry(260, 8, 61, 17);
+    m_logo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_logo->setPixmap(QPixmap::fromImage(LauncherPictures::logo()));
 
-    Button5 = makeButton(this, "Button5", QRect(8, 96, 137, 25));
-    Button6 = makeButton(this, "Button6", QRect(8, 96, 137, 25));
+    m_readmeEnglishButton = makeButton(this, "Button5", QRect(8, 96, 137, 25));
+    m_readmeJapaneseButton = makeButton(this, "Button6", QRect(8, 96, 137, 25));
 
     // The button over the picture must stay above it.
-    Image1->lower();
+    m_picture->lower();
 
     // Tab order; hidden buttons are skipped.
-    QWidget* const order[] = {Button1, Button2, BtnCatEng, BtnCatJpn, BtnCancel,
-                              Button3, Button4, Button5,   Button6};
+    QWidget* const order[] = {m_installEnglishButton,
+                              m_installJapaneseButton,
+                              m_manualEnglishButton,
+                              m_manualJapaneseButton,
+                              m_exitButton,
+                              m_acrobatEnglishButton,
+                              m_acrobatJapaneseButton,
+                              m_readmeEnglishButton,
+                              m_readmeJapaneseButton};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(BtnCatEng, &QPushButton::clicked, this, &TForm1::BtnCatEngClick);
-    connect(BtnCatJpn, &QPushButton::clicked, this, &TForm1::BtnCatJpnClick);
-    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
-    connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
-    connect(BtnCancel, &QPushButton::clicked, this, &TForm1::BtnCancelClick);
+    const std::pair<QPushButton*, ActionButton> actions[] = {
+        {m_installEnglishButton, ActionButton::InstallZentaraEnglish},
+        {m_installJapaneseButton, ActionButton::InstallZentaraJapanese},
+        {m_manualEnglishButton, ActionButton::ManualEnglish},
+        {m_manualJapaneseButton, ActionButton::ManualJapanese},
+        {m_acrobatEnglishButton, ActionButton::InstallAcrobatEnglish},
+        {m_acrobatJapaneseButton, ActionButton::InstallAcrobatJapanese},
+        {m_readmeEnglishButton, ActionButton::ReadmeEnglish},
+        {m_readmeJapaneseButton, ActionButton::ReadmeJapanese},
+    };
+    for (const auto& [button, action] : actions) {
+        connect(button, &QPushButton::clicked, this,
+                [this, action = action] { openAction(action); });
+    }
+    connect(m_exitButton, &QPushButton::clicked, this, &TForm1::terminateRequested);
 }
 
-void TForm1::FormCreate() {
+void TForm1::chooseLanguage() {
     const Language language = LanguageChoice::forLcid(m_services.locale.systemDefaultLcid());
     const unsigned base = LanguageChoice::stringBase(language);
     if (language == Language::Japanese) {
-        for (QPushButton* button : {Button1, BtnCatEng, Button3, Button5}) button->hide();
+        for (QPushButton* button : {m_installEnglishButton, m_manualEnglishButton,
+                                    m_acrobatEnglishButton, m_readmeEnglishButton}) {
+            button->hide();
+        }
     } else {
-        for (QPushButton* button : {Button2, BtnCatJpn, Button4, Button6}) button->hide();
+        for (QPushButton* button : {m_installJapaneseButton, m_manualJapaneseButton,
+                                    m_acrobatJapaneseButton, m_readmeJapaneseButton}) {
+            button->hide();
+        }
     }
 
     // Every button gets its caption, hidden ones included; offset 8 is not used.
     const std::pair<QPushButton*, unsigned> captions[] = {
-        {Button1, 0}, {Button2, 1}, {BtnCatEng, 6}, {BtnCatJpn, 7}, {Button3, 2},
-        {Button4, 3}, {Button5, 4}, {Button6, 5},   {BtnCancel, 9},
+        {m_installEnglishButton, 0}, {m_installJapaneseButton, 1}, {m_manualEnglishButton, 6},
+        {m_manualJapaneseButton, 7}, {m_acrobatEnglishButton, 2},  {m_acrobatJapaneseButton, 3},
+        {m_readmeEnglishButton, 4},  {m_readmeJapaneseButton, 5},  {m_exitButton, 9},
     };
     for (const auto& [button, offset] : captions) {
         button->setText(m_services.strings.caption(base + offset));
     }
 }
 
-void TForm1::openAction(ActionButton button) {
-    const LauncherAction& action = LauncherAction::forButton(button);
-    if (action.openOn(m_services.disc, m_services.opener) == OpenResult::Failed) {
-        m_services.messages.show(QString::fromUtf8(action.failureText));
+void TForm1::openAction(ActionButton action) {
+    const LauncherAction& what = LauncherAction::forButton(action);
+    if (what.openOn(m_services.disc, m_services.opener) == OpenResult::Failed) {
+        m_services.messages.show(QString::fromUtf8(what.failureText));
         return;
     }
-    if (action.afterSuccess == AfterSuccess::EndLauncher) emit terminateRequested();
-}
-
-void TForm1::Button1Click() {
-    openAction(ActionButton::Button1);
-}
-void TForm1::Button2Click() {
-    openAction(ActionButton::Button2);
-}
-void TForm1::BtnCatEngClick() {
-    openAction(ActionButton::BtnCatEng);
-}
-void TForm1::BtnCatJpnClick() {
-    openAction(ActionButton::BtnCatJpn);
-}
-void TForm1::Button3Click() {
-    openAction(ActionButton::Button3);
-}
-void TForm1::Button4Click() {
-    openAction(ActionButton::Button4);
-}
-void TForm1::Button5Click() {
-    openAction(ActionButton::Button5);
-}
-void TForm1::Button6Click() {
-    openAction(ActionButton::Button6);
-}
-void TForm1::BtnCancelClick() {
-    emit terminateRequested();
+    if (what.afterSuccess == AfterSuccess::EndLauncher) emit terminateRequested();
 }
 
 }  // namespace vantorel

@@ -25,38 +25,29 @@ signals:
     // The launcher is to end: Exit, or a setup program that started.
     void terminateRequested();
 
-public slots:
-    void Button1Click();
-    void Button2Click();
-    void BtnCatEngClick();
-    void BtnCatJpnClick();
-    void Button3Click();
-    void Button4Click();
-    void Button5Click();
-    void Button6Click();
-    void BtnCancelClick();
-
 private:
     void createControls();
     // Chooses the language, hides the other set and sets all nine captions; runs once
     // before the window is first shown.
-    void FormCreate();
-    void openAction(ActionButton button);
+    void chooseLanguage();
+    // Opens what `action` names on the disc; a failure is shown, a setup program that
+    // started ends the launcher.
+    void openAction(ActionButton action);
 
     LauncherServices m_services;
 
-    // The controls in their declaration order; the names are the window's control names.
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QLabel* Image1 = nullptr;
-    QPushButton* BtnCatEng = nullptr;
-    QPushButton* BtnCatJpn = nullptr;
-    QPushButton* BtnCancel = nullptr;
-    QPushButton* Button3 = nullptr;
-    QPushButton* Button4 = nullptr;
-    QLabel* Image2 = nullptr;
-    QPushButton* Button5 = nullptr;
-    QPushButton* Button6 = nullptr;
+    // The controls in their creation order, with their control names.
+    QPushButton* m_installEnglishButton = nullptr;   // Button1
+    QPushButton* m_installJapaneseButton = nullptr;  // Button2
+    QLabel* m_picture = nullptr;                     // Image1
+    QPushButton* m_manualEnglishButton = nullptr;    // BtnCatEng
+    QPushButton* m_manualJapaneseButton = nullptr;   // BtnCatJpn
+    QPushButton* m_exitButton = nullptr;             // BtnCancel
+    QPushButton* m_acrobatEnglishButton = nullptr;   // Button3
+    QPushButton* m_acrobatJapaneseButton = nullptr;  // Button4
+    QLabel* m_logo = nullptr;                        // Image2
+    QPushButton* m_readmeEnglishButton = nullptr;    // Button5
+    QPushButton* m_readmeJapaneseButton = nullptr;   // Button6
 };
 
 }  // namespace vantorel

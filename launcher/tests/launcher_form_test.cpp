@@ -307,7 +307,7 @@ void LauncherFormTest::actions() {
 void LauncherFormTest::actionWithoutDiscRootFails() {
     Launcher launcher(1033, QString{}, true);
     QSignalSpy terminate(&launcher.form, &TForm1::terminateRequested);
-    launcher.form.Button1Click();
+    launcher.button(QStringLiteral("Button1"))->click();  // the window is not shown
     QVERIFY(launcher.opener.opened().isEmpty());
     QCOMPARE(launcher.messages.shown(), QStringList{QStringLiteral("File is not found")});
     QCOMPARE(terminate.size(), 0);
@@ -358,7 +358,7 @@ void LauncherFormTest::realOpenerGetsThePathAsOneArgument() {
     desktop::RecordingMessageBox messages;
     TForm1 form({locale, root, opener, messages});
     QSignalSpy terminate(&form, &TForm1::terminateRequested);
-    form.BtnCatEngClick();
+    form.findChild<QPushButton*>(QStringLiteral("BtnCatEng"))->click();
     qputenv("PATH", savedPath);
 
     QFile recorded(record);

@@ -62,6 +62,12 @@ std::string describeParseError(const CLI::App& app, const CLI::ParseError& error
             what.find("missing", colon) != std::string::npos) {
             return what.substr(0, colon) + " needs a value";
         }
+        // "short was given a disallowed flag override": "--short=yes" for a plain flag.
+        const std::string override = " was given a disallowed flag override";
+        if (what.ends_with(override)) {
+            const std::string name = what.substr(0, what.size() - override.size());
+            return (name.size() == 1 ? "-" : "--") + name + " takes no value";
+        }
     }
     return shownText(what, 200);
 }

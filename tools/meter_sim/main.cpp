@@ -15,16 +15,13 @@
 
 int main(int argc, char** argv) {
     using namespace meter_sim;
-    std::string error;
-    const auto options = SimOptions::parse({argv + 1, argv + argc}, error);
+    SimOptions::Exit exit;
+    const auto options = SimOptions::parse({argv + 1, argv + argc}, exit);
     if (!options) {
-        std::cerr << "meter-sim: " << error << "\n(meter-sim --help shows the options)\n";
-        return 2;
+        (exit.toStandardError ? std::cerr : std::cout) << exit.text << std::flush;
+        return exit.code;
     }
-    if (options->help) {
-        std::cout << SimOptions::usage();
-        return 0;
-    }
+    std::string error;
     SimRunner::catchStopSignals();  // before the link exists, so a stop always removes it
 
     std::unique_ptr<FrameSource> frames;

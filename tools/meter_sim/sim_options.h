@@ -14,12 +14,15 @@ namespace meter_sim {
 // meter-sim's command line.
 class SimOptions {
 public:
-    // nullopt with `error` set for a command line that cannot be used.
-    static std::optional<SimOptions> parse(const std::vector<std::string>& args,
-                                           std::string& error);
-    static std::string usage();
+    // The options; or, when the program is to end at once (--help, --version, a bad command
+    // line), the exit code with the text to print.
+    struct Exit {
+        int code = 0;
+        std::string text;
+        bool toStandardError = false;
+    };
+    static std::optional<SimOptions> parse(const std::vector<std::string>& args, Exit& exit);
 
-    bool help = false;
     std::optional<int> linkPort;  // --link comN
     std::string device;           // --device PATH; empty: make a pseudo-terminal
     std::string framesFile;       // --frames FILE; empty: the built-in tour

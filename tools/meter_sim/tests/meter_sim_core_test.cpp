@@ -109,13 +109,13 @@ TEST(FrameFile, ParsesCommentsAndLoops) {
 }
 
 TEST(SimOptions, GoodCommandLines) {
-    std::string error;
+    SimOptions::Exit exit;
     auto o =
         SimOptions::parse({"--link", "com3", "--short", "--delay", "20", "--split=5", "--noise",
                            "0.1", "--drop", ".2", "--truncate", "0.3", "--hangup-after", "7",
                            "--seed", "42", "--count", "--frames", "x.hex"},
-                          error);
-    ASSERT_TRUE(o) << error;
+                          exit);
+    ASSERT_TRUE(o) << exit.text;
     EXPECT_EQ(o->linkPort, 3);
     EXPECT_TRUE(o->behaviour.shortForm);
     EXPECT_EQ(o->behaviour.delay.count(), 20);
@@ -128,11 +128,41 @@ TEST(SimOptions, GoodCommandLines) {
     EXPECT_TRUE(o->count);
     EXPECT_EQ(o->framesFile, "x.hex");
 
-    o = SimOptions::parse({}, error);
+    o = SimOptions::parse({"--device=/dev/ttyUSB0", "--silent", "--delay=600000", "--seed=0",
+                           "--split", "9", "--split", "0"},
+                          exit);
+    ASSERT_TRUE(o) << exit.text;
+    EXPECT_EQ(o->device, "/dev/ttyUSB0");
+    EXPECT_TRUE(o->behaviour.silent);
+    EXPECT_EQ(o->behaviour.delay.count(), 600'000);
+    EXPECT_EQ(o->seed, 0u);
+    EXPECT_EQ(o->behaviour.split.count(), 0) << "a repeated option counts with its last value";
+
+    o = SimOptions::parse({}, exit);
     ASSERT_TRUE(o);
     EXPECT_FALSE(o->linkPort);
     EXPECT_TRUE(o->device.empty());
     EXPECT_FALSE(o->behaviour.silent);
+    EXPECT_FALSE(o->seed);
+}
+
+TEST(SimOptions, HelpAndVersionEndTheRunWithExitCode0) {
+    for (const char* arg : {"--help", "-h", "--version"}) {
+        SCOPED_TRACE(arg);
+        SimOptions::Exit exit;
+        EXPECT_FALSE(SimOptions::parse({arg, "--link", "com1"}, exit));
+        EXPECT_EQ(exit.code, 0);
+        EXPECT_FALSE(exit.toStandardError);
+        if (std::string(arg) == "--version") {
+            EXPECT_TRUE(exit.text.starts_with("meter-sim ")) << exit.text;
+        } else {
+            for (const char* option : {"--link", "--device", "--frames", "--short", "--silent",
+                                       "--delay", "--split", "--noise", "--drop", "--truncate",
+                                       "--hangup-after", "--seed", "--count", "--version"}) {
+                EXPECT_NE(exit.text.find(option), std::string::npos) << option;
+            }
+        }
+    }
 }
 
 TEST(SimOptions, BadCommandLinesAreNamed) {
@@ -141,24 +171,34 @@ TEST(SimOptions, BadCommandLinesAreNamed) {
         const char* error;
     };
     const Case cases[] = {
-        {{"--link", "com17"}, "--link \"com17\" is not com1 to com16"},
+        {{"--link", "com17"}, "--link: \"com17\" is not com1 to com16"},
         {{"--link"}, "--link needs a value"},
-        {{"--delay", "-5"}, "--delay \"-5\" is not a number of milliseconds"},
-        {{"--split", "1e3"}, "--split \"1e3\" is not a number of milliseconds"},
-        {{"--noise", "1.5"}, "--noise \"1.5\" is not a probability"},
-        {{"--drop", "-0.1"}, "--drop \"-0.1\" is not a probability"},
+        {{"--device="}, "--device needs a value"},
+        {{"--device", ""}, "--device: \"\" is not a device path"},
+        {{"--frames", ""}, "--frames: \"\" is not a file name"},
+        {{"--delay", "-5"}, "--delay: \"-5\" is not a number of milliseconds"},
+        {{"--delay", "600001"}, "--delay: \"600001\" is not a number of milliseconds"},
+        {{"--split", "1e3"}, "--split: \"1e3\" is not a number of milliseconds"},
+        {{"--noise", "1.5"}, "--noise: \"1.5\" is not a probability"},
+        {{"--drop", "-0.1"}, "--drop: \"-0.1\" is not a probability"},
+        {{"--truncate=nan"}, "--truncate: \"nan\" is not a probability"},
         {{"--noise", "0.6", "--drop", "0.5"}, "--noise, --drop and --truncate together exceed 1"},
-        {{"--hangup-after", "0"}, "--hangup-after \"0\" is not a number of replies"},
-        {{"--seed", "x"}, "--seed \"x\" is not a whole number"},
+        {{"--hangup-after", "0"}, "--hangup-after: \"0\" is not a number of replies"},
+        {{"--seed", "x"}, "--seed: \"x\" is not a whole number"},
         {{"--short=yes"}, "--short takes no value"},
+        {{"--count=1"}, "--count takes no value"},
         {{"--link", "com1", "--device", "/dev/ttyUSB0"}, "--link and --device do not go together"},
-        {{"--frobnicate"}, "unknown option \"--frobnicate\""},
+        {{"--frobnicate"}, "unknown option --frobnicate"},
+        {{"stray"}, "unexpected argument stray"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());
-        std::string error;
-        EXPECT_FALSE(SimOptions::parse(c.args, error));
-        EXPECT_TRUE(error.starts_with(c.error)) << error;
+        SimOptions::Exit exit;
+        EXPECT_FALSE(SimOptions::parse(c.args, exit));
+        EXPECT_EQ(exit.code, 2);
+        EXPECT_TRUE(exit.toStandardError);
+        EXPECT_TRUE(exit.text.starts_with(std::string("meter-sim: ") + c.error)) << exit.text;
+        EXPECT_TRUE(exit.text.ends_with("\n(meter-sim --help shows the options)\n")) << exit.text;
     }
 }
 

@@ -232,7 +232,7 @@ TEST(MeterSimOverPty, BadCommandLineGivesExitCode2) {
     const auto result =
         testing_support::runProcess({testing_support::meterSimPath(), "--drop", "2"});
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_NE(result.err.find("--drop \"2\" is not a probability"), std::string::npos)
+    EXPECT_NE(result.err.find("meter-sim: --drop: \"2\" is not a probability"), std::string::npos)
         << result.err;
 }
 
