@@ -56,6 +56,7 @@ bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/bench_reading_view 1000000 0
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/bench_reading_view 1000000
 	$(BUILD)/bin/bench_capture_timing
+	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/bench_studio_plot
 
 # Hours of a bench compressed: the capture cycle against a faulty simulated meter.
 soak: build
