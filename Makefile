@@ -9,7 +9,7 @@ JOBS         ?= $(shell nproc)
 
 PREFIX       ?= /usr/local
 
-.PHONY: all deps configure build test asan fuzz bench demo soak install package release clean
+.PHONY: all deps configure build test asan fuzz bench demo demo-classic soak install package release clean
 
 all: build
 
@@ -62,7 +62,11 @@ bench: build
 soak: build
 	$(BUILD)/tests/soak_capture $(SOAK_SECONDS)
 
+# Lodrix Studio capturing from meter-sim; demo-classic: the Lodrix window.
 demo: build
+	scripts/demo-studio $(BUILD)
+
+demo-classic: build
 	scripts/demo $(BUILD)
 
 install: build

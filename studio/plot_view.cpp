@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "si_prefix.h"
+
 namespace studio {
 namespace {
 
@@ -89,49 +91,61 @@ QString PlotView::valueAxisTitle() const {
 
 void PlotView::refresh() {
     m_dirty = false;
-    m_range = m_viewport.range(m_store.firstTime(), m_store.lastTime());
     const PlotSeries* current = m_store.currentSeries();
     if (current) m_shownKey = current->key;
-    if (!current && m_store.series().empty()) m_shownKey.reset();
+    if (m_store.series().empty()) m_shownKey.reset();
+
+    // Following, the range starts with the shown function's first point still held.
+    std::optional<std::int64_t> first = m_store.firstTime();
+    if (m_shownKey) {
+        for (const PlotSeries& s : m_store.series()) {
+            if (s.key == *m_shownKey && !s.empty()) {
+                first = m_store.point(s.first).t;
+                break;
+            }
+        }
+    }
+    m_range = m_viewport.range(first, m_store.lastTime());
     const int columns = std::max(16, static_cast<int>(chart()->plotArea().width()));
 
     // The runs of the shown function that reach into the range, newest first.
-    std::vector<const PlotSeries*> runs;
+    std::vector<std::vector<PlotPoint>> reduced;
+    double low = INFINITY;
+    double high = -INFINITY;
     if (m_shownKey) {
         const auto& all = m_store.series();
-        for (auto it = all.rbegin(); it != all.rend() && static_cast<int>(runs.size()) < kMostLines;
+        for (auto it = all.rbegin(); it != all.rend() && static_cast<int>(reduced.size()) < kMostLines;
              ++it) {
             if (!(it->key == *m_shownKey) || it->empty()) continue;
             if (m_store.point(it->end - 1).t < m_range.t0) break;
             if (m_store.point(it->first).t > m_range.t1) continue;
-            runs.push_back(&*it);
+            reduced.push_back(m_store.decimate(*it, m_range.t0, m_range.t1, columns));
+            for (const PlotPoint& p : reduced.back()) {
+                if (p.t < m_range.t0 || p.t > m_range.t1) continue;
+                low = std::min(low, p.v);
+                high = std::max(high, p.v);
+            }
         }
     }
-    double low = INFINITY;
-    double high = -INFINITY;
+    const SiPrefix prefix = m_shownKey && std::isfinite(low)
+                                ? siPrefixFor(std::max(std::abs(low), std::abs(high)), m_shownKey->unit)
+                                : SiPrefix{};
     m_drawnPoints = 0;
     m_drawnLines = 0;
     QList<QPointF> points;
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         QLineSeries* line = m_lines[i];
-        if (i >= runs.size()) {
+        if (i >= reduced.size()) {
             if (line->isVisible()) {
                 line->clear();
                 line->setVisible(false);
             }
             continue;
         }
-        const std::vector<PlotPoint> reduced =
-            m_store.decimate(*runs[i], m_range.t0, m_range.t1, columns);
         points.clear();
-        points.reserve(static_cast<qsizetype>(reduced.size()));
-        for (const PlotPoint& p : reduced) {
-            points.append(QPointF(static_cast<qreal>(p.t), p.v));
-            if (p.t >= m_range.t0 && p.t <= m_range.t1) {
-                low = std::min(low, p.v);
-                high = std::max(high, p.v);
-            }
-        }
+        points.reserve(static_cast<qsizetype>(reduced[i].size()));
+        for (const PlotPoint& p : reduced[i])
+            points.append(QPointF(static_cast<qreal>(p.t), p.v * prefix.factor));
         line->replace(points);
         line->setVisible(true);
         m_drawnPoints += static_cast<int>(points.size());
@@ -140,19 +154,27 @@ void PlotView::refresh() {
     if (!std::isfinite(low)) {
         low = 0.0;
         high = 1.0;
+    } else {
+        low *= prefix.factor;
+        high *= prefix.factor;
     }
     const double margin = high > low ? (high - low) * 0.05
-                                     : std::max(std::abs(high) * 0.05, 1e-12);
+                                     : std::max(std::abs(high) * 0.05, 1e-9);
     low -= margin;
     high += margin;
     m_valueAxis->setRange(low, high);
+    m_valueAxis->applyNiceNumbers();
+    low = m_valueAxis->min();
+    high = m_valueAxis->max();
     m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(m_range.t0),
                          QDateTime::fromMSecsSinceEpoch(m_range.t1));
-    m_timeAxis->setFormat(m_range.t1 - m_range.t0 > 2LL * 24 * 3600 * 1000 ? "MM-dd HH:mm"
-                                                                           : "HH:mm:ss");
+    const std::int64_t span = m_range.t1 - m_range.t0;
+    m_timeAxis->setFormat(span > 2LL * 24 * 3600 * 1000 ? "MM-dd HH:mm"
+                          : span < 20'000              ? "HH:mm:ss.z"
+                                                       : "HH:mm:ss");
     if (m_shownKey) {
-        m_valueAxis->setTitleText(
-            QString::fromStdString(m_shownKey->label + " [" + m_shownKey->unit + "]"));
+        m_valueAxis->setTitleText(QString::fromStdString(m_shownKey->label + " [" +
+                                                         prefix.symbol + m_shownKey->unit + "]"));
     } else {
         m_valueAxis->setTitleText(QString());
     }

@@ -12,9 +12,11 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "connection_dialog.h"
 #include "plot_view.h"
+#include "si_prefix.h"
 #include "timestamp.h"
 
 namespace studio {
@@ -341,15 +343,19 @@ void StudioWindow::updateStats() {
     m_statsTable->setRowCount(static_cast<int>(entries.size()));
     for (int row = 0; row < static_cast<int>(entries.size()); ++row) {
         const FunctionStats& e = entries[static_cast<std::size_t>(row)];
-        const QString unit = QString::fromStdString(e.unit);
         const bool any = e.values.count() > 0;
+        const SiPrefix prefix =
+            any ? siPrefixFor(std::max(std::abs(e.values.min()), std::abs(e.values.max())), e.unit)
+                : SiPrefix{};
+        const QString unit = QString::fromStdString(prefix.symbol + e.unit);
+        const auto shown = [&](double v) { return number(v * prefix.factor); };
         const QStringList cells{
             QString::fromStdString(e.function) + (unit.isEmpty() ? "" : " [" + unit + "]"),
             QString::number(e.values.count()),
-            any ? number(e.values.min()) : QString(),
-            any ? number(e.values.max()) : QString(),
-            any ? number(e.values.mean()) : QString(),
-            e.values.count() > 1 ? number(e.values.stddev()) : QString(),
+            any ? shown(e.values.min()) : QString(),
+            any ? shown(e.values.max()) : QString(),
+            any ? shown(e.values.mean()) : QString(),
+            e.values.count() > 1 ? shown(e.values.stddev()) : QString(),
             QString::number(e.overRange)};
         for (int col = 0; col < cells.size(); ++col) {
             QTableWidgetItem* item = m_statsTable->item(row, col);

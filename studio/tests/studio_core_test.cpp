@@ -8,6 +8,7 @@
 #include "plot_store.h"
 #include "plot_viewport.h"
 #include "reading_stats.h"
+#include "si_prefix.h"
 
 namespace studio {
 namespace {
@@ -163,6 +164,31 @@ TEST(StatsBook, KeepsOneEntryPerFunctionUntilReset) {
     EXPECT_EQ(book.find("resistance", "Ω")->overRange, 1);
     book.reset();
     EXPECT_TRUE(book.entries().empty());
+}
+
+}  // namespace
+}  // namespace studio
+
+namespace studio {
+namespace {
+
+TEST(SiPrefix, PutsTheLargestValueBetweenOneAndAThousand) {
+    struct Case {
+        double magnitude;
+        const char* unit;
+        const char* symbol;
+        double factor;
+    };
+    const Case cases[] = {
+        {4.7e-8, "F", "n", 1e9},   {0.012345, "A", "m", 1e3}, {230.1, "V", "", 1.0},
+        {4710.0, "Ω", "k", 1e-3},  {2.5e6, "Hz", "M", 1e-6},  {1e-15, "F", "p", 1e12},
+        {25.0, "°C", "", 1.0},     {0.0, "V", "", 1.0},       {5e-4, "%", "", 1.0},
+    };
+    for (const Case& c : cases) {
+        const SiPrefix p = siPrefixFor(c.magnitude, c.unit);
+        EXPECT_EQ(p.symbol, c.symbol) << c.magnitude << " " << c.unit;
+        EXPECT_DOUBLE_EQ(p.factor, c.factor) << c.magnitude << " " << c.unit;
+    }
 }
 
 }  // namespace
