@@ -1,6 +1,7 @@
 // Lodrix Studio: a bench display for the VX meters on the capture cycle.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <QSettings>
 #include <cstdio>
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Lodrix Studio");
     QApplication::setApplicationVersion(LODRIX_VERSION);
     QApplication::setDesktopFileName("lodrix-studio");
+    QApplication::setWindowIcon(QIcon::fromTheme("lodrix-studio"));
     // The interface follows the user's locale (LC_ALL, LC_MESSAGES, LANG).
     studio::installTranslation(app, QLocale::system());
 

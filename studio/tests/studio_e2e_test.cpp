@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -105,6 +107,9 @@ private slots:
         window->plot()->refresh();
         QVERIFY(window->plot()->drawnPoints() > 0);
         QVERIFY(!window->plot()->valueAxisTitle().isEmpty());
+        // Ctrl+C copies the reading as shown, value and unit.
+        window->findChild<QAction*>("actionCopy")->trigger();
+        QVERIFY(QApplication::clipboard()->text().startsWith(text(*window, "valueLabel")));
 
         window->stop();
         QVERIFY(!window->capturing());
@@ -202,6 +207,23 @@ private slots:
         QVERIFY(*window->store().gaps()[0].to - window->store().gaps()[0].from >= 1500);
         window->plot()->refresh();
         QCOMPARE(window->plot()->drawnGaps(), 1);
+    }
+
+    // A meter that does not answer: after 10 s a hint on what to check, capture goes on.
+    void silentMeterGivesAHint() {
+        QVERIFY(startSim({"--link", "com1", "--silent"}));
+        auto window = makeWindow();
+        window->start();
+        auto* hint = window->findChild<QLabel*>("silenceHint");
+        QVERIFY(hint->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(hint->isVisible(), 14000);
+        QVERIFY(hint->text().contains("switched on"));
+        QVERIFY(hint->text().contains("cable"));
+        QVERIFY(window->capturing());
+        QVERIFY(text(*window, "healthStatus").contains(
+            QRegularExpression("time-outs [1-9]")));
+        window->stop();
+        QVERIFY(hint->isHidden());
     }
 
     // Under a Japanese locale the interface comes in Japanese.
