@@ -5,6 +5,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -15,6 +18,7 @@
 #include <memory>
 
 #include "component_decoder_factory.h"
+#include "connection_dialog.h"
 #include "plot_view.h"
 #include "reading_csv.h"
 #include "studio_translation.h"
@@ -207,6 +211,59 @@ private slots:
         QVERIFY(*window->store().gaps()[0].to - window->store().gaps()[0].from >= 1500);
         window->plot()->refresh();
         QCOMPARE(window->plot()->drawnGaps(), 1);
+    }
+
+    // A reading over range shows "OL" and counts as over range, not as a value.
+    void overRangeShowsOL() {
+        QFile frames(path("ol.hex"));
+        QVERIFY(frames.open(QIODevice::WriteOnly));
+        QString frame = dcVoltsFrame("1.00000");
+        frame.replace(6, 2, "01");  // the status byte: over range
+        frames.write((frame + "\n").toLatin1());
+        frames.close();
+        QVERIFY(startSim({"--link", "com1", "--frames", path("ol.hex")}));
+        auto window = makeWindow();
+        window->start();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->stats().entries().empty() &&
+                                     window->stats().entries()[0].overRange >= 2,
+                                 15000);
+        QCOMPARE(text(*window, "valueLabel"), QString("OL"));
+        QVERIFY(text(*window, "unitLabel").startsWith("V"));
+        QCOMPARE(window->stats().entries()[0].values.count(), 0L);
+        QCOMPARE(window->store().size(), std::size_t(0));
+    }
+
+    // The connection dialog lists the Com link, probes it for a meter, and gives the choice.
+    void connectionDialogProbesTheLink() {
+        QVERIFY(startSim({"--link", "com1"}));
+        studio::ConnectionDialog dialog({QString("/dev/null"), 1, "Tervin2.BmClass2"});
+        auto* table = dialog.findChild<QTableWidget*>("deviceTable");
+        int row = -1;
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (table->item(r, 0)->text() == "Com1") row = r;
+        QVERIFY(row >= 0);
+        auto* probe = qobject_cast<QPushButton*>(table->cellWidget(row, 4));
+        QVERIFY(probe);
+        probe->click();
+        QVERIFY2(table->item(row, 5)->text().contains("answers like a meter"),
+                 qPrintable(table->item(row, 5)->text()));
+        table->selectRow(row);
+        dialog.findChild<QComboBox*>("meterFamily")->setCurrentIndex(1);
+        const studio::Connection chosen = dialog.chosen();
+        QVERIFY(chosen.device.isEmpty());
+        QCOMPARE(chosen.port, 1);
+        QCOMPARE(chosen.decoderClass, std::string("Tervin1.BmClass1"));
+    }
+
+    // Remembered across program starts.
+    void connectionIsRemembered() {
+        {
+            auto window = std::make_unique<studio::StudioWindow>(m_decoders, *m_settings);
+            window->setConnection({QString("/dev/ttyUSB7"), 1, "Tervin1.BmClass1"});
+        }
+        auto window = std::make_unique<studio::StudioWindow>(m_decoders, *m_settings);
+        QCOMPARE(window->connection().device, QString("/dev/ttyUSB7"));
+        QCOMPARE(window->connection().decoderClass, std::string("Tervin1.BmClass1"));
     }
 
     // A meter that does not answer: after 10 s a hint on what to check, capture goes on.
