@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     std::printf("redraw (refresh + paint): median %.2f ms, worst %.2f ms (target 16 ms)\n",
                 redraw.median, redraw.worst);
     // A zoomed view: ten minutes out of the day.
-    view.viewport().show({t1 - 600'000, t1});
+    view.timeViewport().show({t1 - 600'000, t1});
     const Timing zoomed = measure(50, [&] {
         view.refresh();
         static_cast<QWidget&>(view).render(&canvas);

@@ -70,7 +70,7 @@ PlotView::PlotView(const PlotStore& store, QWidget* parent)
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setInterval(kRefreshIntervalMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] {
-        if (m_dirty) refresh();
+        if (m_dirty && !m_paused) refresh();
     });
     refresh();
 }

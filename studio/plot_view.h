@@ -40,7 +40,7 @@ public:
     // Redraws now.
     void refresh();
 
-    PlotViewport& viewport() { return m_viewport; }
+    PlotViewport& timeViewport() { return m_viewport; }
     PlotViewport::Range visibleRange() const { return m_range; }
     // What is drawn, for tests and the benchmark.
     int drawnLines() const { return m_drawnLines; }

@@ -531,7 +531,7 @@ void StudioWindow::copyReading() {
 void StudioWindow::clearPlot() {
     m_store.clear();
     if (m_reconnecting) m_store.beginGap(QDateTime::currentMSecsSinceEpoch());
-    m_plot->viewport().reset();
+    m_plot->timeViewport().reset();
     m_plot->refresh();
 }
 
