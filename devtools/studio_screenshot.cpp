@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "component_decoder_factory.h"
+#include "plot_view.h"
 #include "studio_window.h"
 
 int main(int argc, char** argv) {
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
     int status = 1;
     // Long enough for the tour to pass a few functions; the plot shows the current one.
     QTimer::singleShot(std::chrono::seconds(14), [&] {
+        window.plot()->refresh();  // the plot up to the reading shown, not a redraw behind
+        QApplication::processEvents();
         const QRect area = window.frameGeometry();
         const QPixmap shot =
             window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());

@@ -19,6 +19,22 @@ namespace {
 constexpr double kZoomStep = 1.25;
 constexpr double kPanStep = 0.1;
 
+// Widens [low, high] to round steps for the axis's five ticks, so labels stay short.
+void niceRange(double& low, double& high) {
+    const double raw = (high - low) / 4.0;
+    if (!(raw > 0.0) || !std::isfinite(raw)) return;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0, 20.0}) {
+        const double step = m * magnitude;
+        const double from = std::floor(low / step) * step;
+        if (from + 4.0 * step >= high) {
+            low = from;
+            high = from + 4.0 * step;
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 PlotView::PlotView(const PlotStore& store, QWidget* parent)
@@ -38,6 +54,7 @@ PlotView::PlotView(const PlotStore& store, QWidget* parent)
     m_timeAxis->setTitleText(tr("Time"));
     m_valueAxis = new QValueAxis(this);
     c->addAxis(m_timeAxis, Qt::AlignBottom);
+    m_valueAxis->setTickCount(5);
     c->addAxis(m_valueAxis, Qt::AlignLeft);
 
     const QColor gapColor(220, 60, 60, 60);
@@ -162,22 +179,19 @@ void PlotView::refresh() {
                                      : std::max(std::abs(high) * 0.05, 1e-9);
     low -= margin;
     high += margin;
-    m_valueAxis->setRange(low, high);
-    m_valueAxis->applyNiceNumbers();
-    low = m_valueAxis->min();
-    high = m_valueAxis->max();
+    niceRange(low, high);
+    if (m_valueAxis->min() != low || m_valueAxis->max() != high) m_valueAxis->setRange(low, high);
     m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(m_range.t0),
                          QDateTime::fromMSecsSinceEpoch(m_range.t1));
     const std::int64_t span = m_range.t1 - m_range.t0;
-    m_timeAxis->setFormat(span > 2LL * 24 * 3600 * 1000 ? "MM-dd HH:mm"
-                          : span < 20'000              ? "HH:mm:ss.z"
-                                                       : "HH:mm:ss");
-    if (m_shownKey) {
-        m_valueAxis->setTitleText(QString::fromStdString(m_shownKey->label + " [" +
-                                                         prefix.symbol + m_shownKey->unit + "]"));
-    } else {
-        m_valueAxis->setTitleText(QString());
-    }
+    const QString format = span > 2LL * 24 * 3600 * 1000 ? "MM-dd HH:mm"
+                           : span < 20'000              ? "HH:mm:ss.z"
+                                                        : "HH:mm:ss";
+    if (m_timeAxis->format() != format) m_timeAxis->setFormat(format);
+    const QString title = m_shownKey ? QString::fromStdString(m_shownKey->label + " [" +
+                                                              prefix.symbol + m_shownKey->unit + "]")
+                                     : QString();
+    if (m_valueAxis->titleText() != title) m_valueAxis->setTitleText(title);
 
     // The times without a link, shaded over the whole height.
     m_drawnGaps = 0;
