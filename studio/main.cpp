@@ -33,6 +33,11 @@ int main(int argc, char** argv) {
     parser.addOptions({port, device, meter, start});
     parser.process(app);
 
+    if (parser.isSet(port) && parser.isSet(device)) {
+        std::fprintf(stderr, "lodrix-studio: --port and --device do not go together\n");
+        return 2;
+    }
+
     QSettings settings;
     studio::Connection connection = studio::Connection::load(settings);
     bool changed = false;
