@@ -10,7 +10,7 @@ JOBS         ?= $(shell nproc)
 
 PREFIX       ?= /usr/local
 
-.PHONY: all deps configure build test asan fuzz bench demo soak install package release clean
+.PHONY: all deps configure build test asan fuzz bench demo demo-classic soak install package release clean
 
 all: build
 
@@ -62,12 +62,17 @@ bench: build
 	XDG_DATA_HOME=$(abspath $(BUILD))/bench-home $(BUILD)/bin/component-register $(BUILD)/lib/libtervin2.so
 	XDG_DATA_HOME=$(abspath $(BUILD))/bench-home $(BUILD)/bin/bench_log_timing $(BUILD)/bin/lodrix-log
 	$(BUILD)/bin/bench_publish $(PUBLISH_SECONDS)
+	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/bench_studio_plot
 
 # Hours of a bench compressed: the capture cycle against a faulty simulated meter.
 soak: build
 	$(BUILD)/tests/soak_capture $(SOAK_SECONDS)
 
+# Lodrix Studio capturing from meter-sim; demo-classic: the Lodrix window.
 demo: build
+	scripts/demo-studio $(BUILD)
+
+demo-classic: build
 	scripts/demo $(BUILD)
 
 install: build

@@ -70,6 +70,14 @@ private slots:
         QTest::qWait(1500);  // no further request, so no further line
         QCOMPARE(cycle.health().requests, requests);
         QCOMPARE(textBox->toPlainText(), stopped);
+
+        // Start again on the same link: the simulator keeps its line, so readings come again.
+        const int blocks = textBox->blockCount();
+        start->trigger();
+        QVERIFY2(port.isOpen(), qPrintable(warnings.join("; ")));
+        QTRY_VERIFY_WITH_TIMEOUT(textBox->blockCount() > blocks + 2, 15000);
+        QVERIFY(warnings.isEmpty());
+        stop->trigger();
     }
 };
 

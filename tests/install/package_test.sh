@@ -12,7 +12,11 @@ contents=$(dpkg-deb -c "$deb")
 for f in ./usr/bin/lodrix ./usr/bin/lodrix-log ./usr/bin/vantorel ./usr/bin/tervin-decode ./usr/bin/meter-sim \
          ./usr/bin/component-register ./usr/lib/libtervin2.so.1 ./usr/lib/libtervin1.so.1 \
          ./usr/share/applications/lodrix.desktop ./usr/share/man/man1/tervin-decode.1 \
-         ./usr/lib/systemd/system/lodrix-log@.service ./usr/share/doc/lodrix/examples/log-com1.conf; do
+         ./usr/lib/systemd/system/lodrix-log@.service ./usr/share/doc/lodrix/examples/log-com1.conf \
+         ./usr/bin/lodrix-studio ./usr/share/applications/lodrix-studio.desktop \
+         ./usr/share/icons/hicolor/scalable/apps/lodrix-studio.svg \
+         ./usr/share/man/man1/lodrix-studio.1 ./usr/share/man/man1/lodrix.1 \
+         ./usr/share/man/man1/vantorel.1; do
     echo "$contents" | grep -q " $f" || fail "the package lacks $f"
 done
 echo "$contents" | grep -q "$build" && fail "the package holds build-tree paths"
@@ -23,7 +27,7 @@ echo "$unit" | grep -qx 'ExecStart=/usr/bin/lodrix-log --port %i $LODRIX_LOG_OPT
 [ "$(dpkg-deb -f "$deb" Package)" = lodrix ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = 1.0.0 ] || fail "version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in libqt6core6 libqt6widgets6 libqt6serialport6 xdg-utils; do
+for dep in libqt6core6 libqt6widgets6 libqt6serialport6 libqt6charts6 xdg-utils; do
     echo "$depends" | grep -q "$dep" || fail "Depends lacks $dep: $depends"
 done
 dpkg-deb -f "$deb" Description | grep -q "Data Convert for VX-90" || fail "description"

@@ -65,11 +65,13 @@ LineEndpoint::~LineEndpoint() {
 }
 
 void LineEndpoint::peerSeen() {
+    if (m_keepLine) return;
     if (m_heldPeer >= 0) ::close(m_heldPeer);
     m_heldPeer = -1;
 }
 
 void LineEndpoint::close() {
+    m_keepLine = false;
     peerSeen();
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;

@@ -22,8 +22,11 @@ public:
     // to have opened its end we keep a slave descriptor of our own.
     bool holdingPeer() const { return m_heldPeer >= 0; }
     // Bytes came from the other side: it has its end open, so our own handle can go and a
-    // hang-up from now on means it closed.
+    // hang-up from now on means it closed. Not while keeping the line (keepLine()).
     void peerSeen();
+    // Keeps our own slave descriptor for the whole run: the other side may close and reopen
+    // its end (a program's Stop then Start) and is answered again; no hang-up is seen.
+    void keepLine() { m_keepLine = true; }
     void close();
 
 private:
@@ -31,6 +34,7 @@ private:
 
     int m_fd = -1;
     int m_heldPeer = -1;
+    bool m_keepLine = false;
     std::string m_peerPath;
 };
 

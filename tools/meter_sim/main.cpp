@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<PortLink> link;
     if (options->linkPort) {
+        // A linked port is opened by name again and again: keep answering across reopens.
+        line->keepLine();
         link = PortLink::create(serial::PortMap().linkPath(*options->linkPort), line->peerPath(),
                                 error);
         if (!link) {

@@ -180,6 +180,26 @@ TEST(MeterSimOverPty, WaitsForTheFirstOpenerAndExitsWhenTheOtherSideCloses) {
     EXPECT_EQ(sim.waitExit(), 0) << sim.errors();
 }
 
+// A program's Stop then Start closes and reopens the linked port: the simulator keeps the
+// line and answers the new opener, until it is told to end.
+TEST(MeterSimOverPty, LinkedLineAnswersAfterTheOtherSideClosesAndReopens) {
+    testing_support::TempDir config;
+    const fs::path link = fs::path(config.path()) / "lodrix" / "ports" / "com1";
+    SimProcess sim({"--link", "com1", "--count"}, configIn(config));
+    ASSERT_TRUE(sim.readLine()) << sim.errors();
+    for (int opening = 0; opening < 3; ++opening) {
+        Peer peer(link.string());
+        ASSERT_TRUE(peer.ok());
+        peer.write(kRequest);
+        EXPECT_EQ(peer.read(2s, 22).size(), 22u) << "opening " << opening;
+    }
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(sim.running()) << "ended when the other side closed: " << sim.errors();
+    sim.signal(SIGTERM);
+    EXPECT_EQ(sim.waitExit(), 0);
+    EXPECT_NE(sim.restOfOutput().find("sent whole: 3\n"), std::string::npos);
+}
+
 TEST(MeterSimOverPty, HangsUpAfterNReplies) {
     testing_support::TempDir config;
     SimProcess sim({"--hangup-after", "2", "--count"}, configIn(config));

@@ -1,0 +1,98 @@
+// Lodrix Studio's plot over 24 hours at the fastest pacing (432,000 points, one every 200 ms):
+// the cost of one redraw (decimation, handing the lines to Qt Charts, painting the chart) and
+// the memory the points take. Run offscreen:
+//   QT_QPA_PLATFORM=offscreen build/bin/bench_studio_plot
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "plot_store.h"
+#include "plot_view.h"
+#include "resident_memory.h"
+
+namespace {
+
+struct Timing {
+    double median = 0;
+    double worst = 0;
+};
+
+template <typename F>
+Timing measure(int rounds, F&& f) {
+    std::vector<double> ms;
+    QElapsedTimer timer;
+    for (int i = 0; i < rounds; ++i) {
+        timer.start();
+        f();
+        ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.back()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const std::size_t points = studio::PlotStore::kDayAtFastestPacing;
+    const std::int64_t start = 1'700'000'000'000;
+
+    const long before = testing_support::residentKiB();
+    studio::PlotStore store;
+    const studio::SeriesKey volts{"DCV", "V"};
+    for (std::size_t i = 0; i < points; ++i) {
+        const double t = static_cast<double>(i);
+        store.append(start + static_cast<std::int64_t>(i) * 200, volts,
+                     1.5 + 0.3 * std::sin(t / 5000.0) + 0.01 * std::sin(t * 1.7));
+    }
+    const long after = testing_support::residentKiB();
+    std::printf("points held:              %zu (24 h at one reading every 200 ms)\n", store.size());
+    std::printf("store, counted:           %.1f MiB (%zu bytes a point)\n",
+                static_cast<double>(store.bytesUsed()) / (1024.0 * 1024.0),
+                sizeof(studio::PlotPoint));
+    std::printf("store, resident growth:   %.1f MiB\n", static_cast<double>(after - before) / 1024.0);
+    // Beyond capacity the oldest go: memory stays put however long capture runs.
+    for (std::size_t i = 0; i < 100'000; ++i)
+        store.append(start + static_cast<std::int64_t>(points + i) * 200, volts, 1.0);
+    std::printf("after 100,000 more:       %zu points, resident growth %.1f MiB\n", store.size(),
+                static_cast<double>(testing_support::residentKiB() - before) / 1024.0);
+
+    studio::PlotView view(store);
+    view.resize(1280, 560);
+    view.show();
+    QApplication::processEvents();
+    QPixmap canvas(view.size());
+
+    const auto& series = store.series().front();
+    const auto [t0, t1] = std::pair{store.firstTime().value(), store.lastTime().value()};
+    const Timing decimate = measure(50, [&] {
+        const auto reduced = store.decimate(series, t0, t1, 1200);
+        if (reduced.empty()) std::abort();
+    });
+    const Timing refresh = measure(50, [&] { view.refresh(); });
+    const Timing redraw = measure(50, [&] {
+        view.refresh();
+        static_cast<QWidget&>(view).render(&canvas);
+    });
+    std::printf("drawn points (whole day): %d in %d line(s), plot %d px wide\n", view.drawnPoints(),
+                view.drawnLines(), view.width());
+    std::printf("decimation, whole day:    median %.2f ms, worst %.2f ms\n", decimate.median,
+                decimate.worst);
+    std::printf("refresh (to the series):  median %.2f ms, worst %.2f ms\n", refresh.median,
+                refresh.worst);
+    std::printf("redraw (refresh + paint): median %.2f ms, worst %.2f ms (target 16 ms)\n",
+                redraw.median, redraw.worst);
+    // A zoomed view: ten minutes out of the day.
+    view.timeViewport().show({t1 - 600'000, t1});
+    const Timing zoomed = measure(50, [&] {
+        view.refresh();
+        static_cast<QWidget&>(view).render(&canvas);
+    });
+    std::printf("redraw, 10 min zoomed:    median %.2f ms, worst %.2f ms\n", zoomed.median,
+                zoomed.worst);
+    return redraw.median <= 16.0 ? 0 : 1;
+}
