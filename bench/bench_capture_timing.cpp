@@ -19,6 +19,7 @@
 #include "pty_pair.h"
 #include "scripted_decoders.h"
 #include "scripted_meter.h"
+#include "timing_figures.h"
 #include "system_serial_port.h"
 
 namespace {
@@ -38,21 +39,8 @@ struct Figure {
     std::vector<double> added;                 // measured minus interval
 };
 
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    // Linear between the two nearest ranks, so that the median of an even count is the mean of
-    // the middle two.
-    const double rank = p * static_cast<double>(v.size() - 1);
-    const auto low = static_cast<std::size_t>(rank);
-    const std::size_t high = std::min(low + 1, v.size() - 1);
-    return v[low] + (v[high] - v[low]) * (rank - static_cast<double>(low));
-}
-
 void report(const Figure& f) {
-    std::printf("%-40s %8.0f %9.2f %9.2f %9.2f %4zu\n", f.what, f.interval,
-                percentile(f.added, 0.5), percentile(f.added, 0.95),
-                *std::max_element(f.added.begin(), f.added.end()), f.added.size());
+    testing_support::printTimingRow(f.what, f.interval, f.added);
 }
 
 }  // namespace
@@ -120,7 +108,7 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(portsDir);
 
     std::printf("delay the program adds, in ms\n");
-    std::printf("%-40s %8s %9s %9s %9s %4s\n", "figure", "interval", "median", "p95", "worst", "n");
+    testing_support::printTimingHeader();
     report(first);
     report(silent);
     for (const auto& row : rows) report(row);

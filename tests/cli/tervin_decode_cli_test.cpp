@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "process_runner.h"
+#include "tervin_decode_fixture.h"
 
 namespace {
 
@@ -15,22 +16,7 @@ const std::string kDcLimit = "10 02 01 0F 06 00 00 00 20 31 2E 32 33 34 35 36 45
 const std::string kUnsettled = "10 02 00 0F 06 00 00 00 20 2D 2E 2D 2D 2D 2D 20 45 2B 30 00 10 03";
 const std::string kCelsiusE9 = "10 02 00 0F 20 00 00 00 20 31 2E 32 33 E9 35 36 45 2B 30 00 10 03";
 
-class TervinDecodeCli : public testing::Test {
-protected:
-    void SetUp() override {
-        for (const char* lib : {TERVIN2_LIBRARY, TERVIN1_LIBRARY}) {
-            const auto r = runProcess({COMPONENT_REGISTER, lib}, {}, env());
-            ASSERT_EQ(r.exitCode, 0) << r.err;
-        }
-    }
-    std::map<std::string, std::string> env() const { return {{"XDG_DATA_HOME", m_data.path()}}; }
-    ProcessResult decode(std::vector<std::string> args, const std::string& input = {}) const {
-        args.insert(args.begin(), TERVIN_DECODE);
-        return runProcess(args, input, env());
-    }
-
-    TempDir m_data;
-};
+using TervinDecodeCli = TervinDecodeTest;
 
 TEST_F(TervinDecodeCli, PlainAndJsonOutput) {
     const std::string input = "# a comment\n" + kDc + "\n" + kUnsettled + "\n\n" + kCelsiusE9 + "\n";

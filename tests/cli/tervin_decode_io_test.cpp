@@ -16,6 +16,7 @@
 
 #include "fd_reader.h"
 #include "process_runner.h"
+#include "tervin_decode_fixture.h"
 
 extern char** environ;
 
@@ -34,23 +35,12 @@ const std::string kDcOut = "DCV, 1.23456E+0\n";
 const std::string kTime = "2024-05-01T12:00:00.123+02:00";
 const std::string kHint = "(tervin-decode --help shows the options)\n";
 
-class TervinDecodeIo : public testing::Test {
+class TervinDecodeIo : public TervinDecodeTest {
 protected:
-    void SetUp() override {
-        for (const char* lib : {TERVIN2_LIBRARY, TERVIN1_LIBRARY}) {
-            const auto r = runProcess({COMPONENT_REGISTER, lib}, {}, env());
-            ASSERT_EQ(r.exitCode, 0) << r.err;
-        }
-    }
-    std::map<std::string, std::string> env() const { return {{"XDG_DATA_HOME", m_dir.path()}}; }
     std::string write(const std::string& name, const std::string& text) const {
         const std::string path = m_dir.path() + "/" + name;
         std::ofstream(path, std::ios::binary) << text;
         return path;
-    }
-    ProcessResult decode(std::vector<std::string> args, const std::string& input = {}) const {
-        args.insert(args.begin(), TERVIN_DECODE);
-        return runProcess(args, input, env());
     }
     // Runs tervin-decode with standard output on `outPath`; returns the exit code, and
     // standard error in `err`.
@@ -79,7 +69,6 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    TempDir m_dir;
 };
 
 TEST_F(TervinDecodeIo, OnlyRegularFilesAndPipesAreRead) {

@@ -8,6 +8,7 @@
 
 #include "hex_line.h"
 #include "process_runner.h"
+#include "tervin_decode_fixture.h"
 #include "reading_json.h"
 #include "subscript_out_of_range.h"
 #include "typed_reading.h"
@@ -24,22 +25,7 @@ const std::string kDcLimit = "10 02 01 0F 06 00 00 00 20 31 2E 32 33 34 35 36 45
 const std::string kMilliamps = "10 02 00 0F 02 02 00 00 2D 31 2E 32 33 34 35 30 45 2D 32 00 10 03";
 const std::string kTime = "2024-05-01T12:00:00.123+02:00";
 
-class TervinDecodeMeasure : public testing::Test {
-protected:
-    void SetUp() override {
-        for (const char* lib : {TERVIN2_LIBRARY, TERVIN1_LIBRARY}) {
-            const auto r = runProcess({COMPONENT_REGISTER, lib}, {}, env());
-            ASSERT_EQ(r.exitCode, 0) << r.err;
-        }
-    }
-    std::map<std::string, std::string> env() const { return {{"XDG_DATA_HOME", m_dir.path()}}; }
-    ProcessResult decode(std::vector<std::string> args, const std::string& input = {}) const {
-        args.insert(args.begin(), TERVIN_DECODE);
-        return runProcess(args, input, env());
-    }
-
-    TempDir m_dir;
-};
+using TervinDecodeMeasure = TervinDecodeTest;
 
 TEST_F(TervinDecodeMeasure, OneObjectAFrameWithTheKeysInOrder) {
     // The limit line is not held over: every frame gets a new decoder.

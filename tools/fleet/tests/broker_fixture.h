@@ -102,6 +102,17 @@ private:
     std::size_t m_subscribed = 0;  // SUBACKs since the last connect
 };
 
+// A condition for Subscriber::waitFor: the last message on `topic` is `payload`.
+inline std::function<bool(const std::vector<Message>&)> lastIs(const std::string& topic,
+                                                               const std::string& payload) {
+    return [topic, payload](const std::vector<Message>& ms) {
+        for (auto it = ms.rbegin(); it != ms.rend(); ++it) {
+            if (it->topic == topic) return it->payload == payload;
+        }
+        return false;
+    };
+}
+
 // A certificate authority (`name`.pem, `name`.key) in `dir`; with `server`, also a server
 // certificate and key for "localhost" signed by it (server.pem, server.key).
 void makeCertificates(const std::string& dir, const std::string& name, bool server);

@@ -27,6 +27,7 @@ using fleet_test::Broker;
 using fleet_test::ChildProcess;
 using fleet_test::Message;
 using fleet_test::Subscriber;
+using fleet_test::lastIs;
 
 // The readings' values in arrival order (fleet_feed's reading i has the value i).
 std::vector<long> values(const std::vector<Message>& messages, const std::string& topic) {
@@ -61,15 +62,6 @@ auto count(const std::string& topic, std::size_t n) {
         return static_cast<std::size_t>(std::count_if(ms.begin(), ms.end(), [&](const Message& m) {
                    return m.topic == topic;
                })) >= n;
-    };
-}
-
-auto lastIs(const std::string& topic, const std::string& payload) {
-    return [topic, payload](const std::vector<Message>& ms) {
-        for (auto it = ms.rbegin(); it != ms.rend(); ++it) {
-            if (it->topic == topic) return it->payload == payload;
-        }
-        return false;
     };
 }
 

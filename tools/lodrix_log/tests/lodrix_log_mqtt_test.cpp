@@ -26,6 +26,7 @@ using fleet_test::Broker;
 using fleet_test::ChildProcess;
 using fleet_test::Message;
 using fleet_test::Subscriber;
+using fleet_test::lastIs;
 using testing::HasSubstr;
 
 std::vector<std::string> splitLines(const std::string& text) {
@@ -52,15 +53,6 @@ std::string dcFrames(const std::string& dir) {
         out << '\n';
     }
     return path;
-}
-
-auto lastIs(const std::string& topic, const std::string& payload) {
-    return [topic, payload](const std::vector<Message>& ms) {
-        for (auto it = ms.rbegin(); it != ms.rend(); ++it) {
-            if (it->topic == topic) return it->payload == payload;
-        }
-        return false;
-    };
 }
 
 class LodrixLogMqtt : public ::testing::Test {
