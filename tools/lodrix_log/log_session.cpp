@@ -241,7 +241,9 @@ void LogSession::onLinkLost(const lodrix::CaptureFailure& failure) {
     if (m_state != State::Logging) return;
     m_state = State::Reconnecting;
     m_lostAt = Timestamp::now();
-    printErr("lodrix-log: " + describe(failure) + "; trying to reopen it every " +
+    std::string what = describe(failure);
+    if (!what.empty() && what.back() == '.') what.pop_back();
+    printErr("lodrix-log: " + what + "; trying to reopen it every " +
              std::to_string(lodrix::Reconnector::kInterval.count() / 1000) + " s\n");
     journalNote(m_lostAt, "link lost: " + describe(failure));
     note(m_lostAt + " link lost");
