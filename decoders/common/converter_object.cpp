@@ -38,7 +38,7 @@ std::uint32_t ConverterObject::Release() {
 int ConverterObject::Invoke(std::string_view method, const component::Argument* args,
                             std::size_t argCount, std::string& result, std::string& error) {
     using component::Argument;
-    if (!sameName(method, kMethod)) {
+    if (method != kMethod && !sameName(method, kMethod)) {
         error = std::string(m_className) + " has no method \"" + std::string(method) +
                 "\" (its one method is ConvertTypeA)";
         return component::kUnknownMethod;

@@ -36,10 +36,16 @@ ComponentLoader& ComponentLoader::instance() {
     return loader;
 }
 
-ComponentLoader::~ComponentLoader() = default;  // libraries stay mapped until the process ends
+ComponentLoader::~ComponentLoader() {
+    for (auto& [path, library] : m_libraries) releaseFactories(library);
+}
 
-const ComponentLoader::Library& ComponentLoader::load(const std::string& path,
-                                                      std::string_view name) {
+void ComponentLoader::releaseFactories(Library& library) {
+    for (auto& [name, factory] : library.factories) factory->Release();
+    library.factories.clear();
+}
+
+ComponentLoader::Library& ComponentLoader::load(const std::string& path, std::string_view name) {
     if (const auto it = m_libraries.find(path); it != m_libraries.end()) return it->second;
 
     if (!std::filesystem::path(path).is_absolute()) {
@@ -88,21 +94,26 @@ ComponentObject ComponentLoader::create(std::string_view name) {
                                  "'component-register /path/to/" +
                                  libraryFileFor(name) + "'");
     }
-    const Library& lib = load(*path, name);
+    Library& lib = load(*path, name);
 
-    std::array<char, 512> message{};
     IClassFactory* factory = nullptr;
-    const std::string& recordedName = lastName(name);
-    int status = lib.getClassObject(recordedName.c_str(), &factory, message.data(), message.size());
-    if (status != kOk || !factory) {
-        message.back() = '\0';  // the library may have filled the buffer without one
-        throw ComponentError(kClassNotAvailable,
-                             "cannot create " + quoted(name) + ": " + message.data());
+    if (const auto kept = lib.factories.find(name); kept != lib.factories.end()) {
+        factory = kept->second;
+    } else {
+        std::array<char, 512> message{};
+        const std::string& recordedName = lastName(name);
+        const int status =
+            lib.getClassObject(recordedName.c_str(), &factory, message.data(), message.size());
+        if (status != kOk || !factory) {
+            message.back() = '\0';  // the library may have filled the buffer without one
+            throw ComponentError(kClassNotAvailable,
+                                 "cannot create " + quoted(name) + ": " + message.data());
+        }
+        lib.factories.emplace(std::string(name), factory);
     }
     IObject* object = nullptr;
     std::string error;
-    status = factory->CreateInstance(&object, error);
-    factory->Release();
+    const int status = factory->CreateInstance(&object, error);
     if (status != kOk || !object) {
         throw ComponentError(kClassNotAvailable, "cannot create " + quoted(name) + ": " + error);
     }
@@ -113,6 +124,8 @@ std::size_t ComponentLoader::freeUnusedLibraries() {
     std::lock_guard guard(m_mutex);
     std::size_t freed = 0;
     for (auto it = m_libraries.begin(); it != m_libraries.end();) {
+        // The kept factories count as alive: let them go before the library is asked.
+        releaseFactories(it->second);
         if (it->second.canUnloadNow() == kOk) {
             ::dlclose(it->second.handle);
             it = m_libraries.erase(it);

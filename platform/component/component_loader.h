@@ -25,7 +25,7 @@ public:
     std::size_t loadedLibraryCount() const;
 
     ComponentLoader() = default;
-    ~ComponentLoader();
+    ~ComponentLoader();  // releases the factories; the libraries stay mapped
     ComponentLoader(const ComponentLoader&) = delete;
     ComponentLoader& operator=(const ComponentLoader&) = delete;
 
@@ -34,8 +34,12 @@ private:
         void* handle = nullptr;
         GetClassObjectFn getClassObject = nullptr;
         CanUnloadNowFn canUnloadNow = nullptr;
+        // Each class's factory, asked for once and kept (one reference) until the library may
+        // be unloaded: creating an object then costs one call.
+        std::map<std::string, IClassFactory*, std::less<>> factories;
     };
-    const Library& load(const std::string& path, std::string_view name);
+    Library& load(const std::string& path, std::string_view name);
+    static void releaseFactories(Library& library);
 
     mutable std::mutex m_mutex;
     std::map<std::string, Library, std::less<>> m_libraries;  // by absolute path
