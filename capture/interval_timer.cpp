@@ -39,9 +39,9 @@ void IntervalTimer::setEnabled(bool enabled) {
 
 void IntervalTimer::apply() {
     m_running = m_enabled && m_interval.count() > 0;
-    itimerspec spec{};  // all zero disarms
-    if (m_running) spec = {toTimespec(m_interval), toTimespec(m_interval)};  // (re)starts it
-    ::timerfd_settime(m_fd, 0, &spec, nullptr);
+    itimerspec setting{};  // all zero disarms
+    if (m_running) setting = {toTimespec(m_interval), toTimespec(m_interval)};  // (re)starts it
+    ::timerfd_settime(m_fd, 0, &setting, nullptr);
     // An expiry that was due before the change is not one of the new countdown.
     std::uint64_t expirations = 0;
     [[maybe_unused]] const ssize_t n = ::read(m_fd, &expirations, sizeof expirations);
