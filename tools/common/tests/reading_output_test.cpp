@@ -142,17 +142,21 @@ TEST(ReadingOutput, DecimalCommaLocaleChangesNothing) {
     const std::string row = tools::readingCsvRow(kStamp, 1500, before);
     const std::string json = tools::readingJson(kStamp, 1500, before).dump();
     const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"};
-    const char* set = nullptr;
+    // setlocale's answer lives only until its next call: keep a copy.
+    std::string set;
     for (const char* name : names) {
-        if ((set = std::setlocale(LC_ALL, name))) break;
+        if (const char* got = std::setlocale(LC_ALL, name)) {
+            set = got;
+            break;
+        }
     }
-    if (!set) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    if (set.empty()) GTEST_SKIP() << "no locale with a decimal comma is installed";
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     const tervin::TypedReading after = milliamperes();
     std::setlocale(LC_ALL, "C");
     EXPECT_EQ(after.value, before.value);
     EXPECT_EQ(after.text, "12.345 mA DC");
-    std::setlocale(LC_ALL, set);
+    std::setlocale(LC_ALL, set.c_str());
     const std::string rowAfter = tools::readingCsvRow(kStamp, 1500, after);
     const std::string jsonAfter = tools::readingJson(kStamp, 1500, after).dump();
     std::setlocale(LC_ALL, "C");
