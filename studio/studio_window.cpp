@@ -291,12 +291,8 @@ void StudioWindow::onFrame(const QByteArray& frame, const QString& result) {
     const QString line = result;
     if (line == "0") return;
     const QDateTime at = QDateTime::currentDateTime();
-    tervin::TypedReading reading;
-    if (m_family) {
-        reading = tervin::typeReading(*m_family, span(frame), line.toLatin1().toStdString());
-    } else {
-        reading.line = line.toLatin1().toStdString();
-    }
+    const tervin::TypedReading reading =
+        tervin::typeReading(m_family, span(frame), line.toLatin1().toStdString());
     std::string error;
     if (!m_recorder.addReading(lodrix_log::Timestamp::iso(at), reading, error)) {
         showError(tr("Recording stopped: writing the CSV file failed: %1")

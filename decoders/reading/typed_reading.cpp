@@ -324,4 +324,12 @@ TypedReading measureFrame(MeterFamily family, std::span<const std::uint8_t> fram
     return typeLine(family, frame, decoded.line, &decoded);
 }
 
+TypedReading typeReading(std::optional<MeterFamily> family, std::span<const std::uint8_t> frame,
+                         std::string_view line) {
+    if (family) return typeReading(*family, frame, line);
+    TypedReading reading;
+    reading.line = std::string(line);
+    return reading;
+}
+
 }  // namespace tervin

@@ -74,6 +74,11 @@ std::optional<MeterFamily> familyOfClass(std::string_view className);
 TypedReading typeReading(MeterFamily family, std::span<const std::uint8_t> frame,
                          std::string_view line);
 
+// The same for a decoder whose family may be unknown (another registered class): without a
+// family the reading is the line alone, with no meaning known.
+TypedReading typeReading(std::optional<MeterFamily> family, std::span<const std::uint8_t> frame,
+                         std::string_view line);
+
 // Decodes `frame` with a fresh decoder of `family`, then types the result. Throws
 // SubscriptOutOfRange as the decoder does when the frame lacks one of the indices 8 to 13.
 TypedReading measureFrame(MeterFamily family, std::span<const std::uint8_t> frame);

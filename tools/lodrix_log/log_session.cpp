@@ -188,12 +188,7 @@ void LogSession::onFrame(const QByteArray& frame, const QString& result) {
                 .count())),
         now, std::chrono::milliseconds(m_clock.elapsed())};
     const std::string& time = stamp.iso;
-    tervin::TypedReading reading;
-    if (m_family) {
-        reading = tervin::typeReading(*m_family, span(frame), line);
-    } else {
-        reading.line = line;  // a decoder of another family: its line, with no meaning known
-    }
+    const tervin::TypedReading reading = tervin::typeReading(m_family, span(frame), line);
     // The files and the network first: standard output may be a pipe that closes.
     std::string error;
     if (m_csv.isOpen() &&
