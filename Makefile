@@ -4,6 +4,10 @@ ASAN_BUILD   ?= build-asan
 FUZZ_BUILD   ?= build-fuzz
 RELEASE_BUILD ?= build-release
 FUZZ_SECONDS ?= 300
+# FUZZ_RUNS=N stops each target after N executions instead of FUZZ_SECONDS;
+# FUZZ_ONLY=name runs one target (to run targets side by side on separate cores).
+FUZZ_RUNS    ?=
+FUZZ_ONLY    ?=
 SOAK_SECONDS ?= 600
 PUBLISH_SECONDS ?= 60
 JOBS         ?= $(shell nproc)
@@ -37,17 +41,20 @@ asan: deps
 # Each fuzz target with the longest input it meets in use, with room: a reply frame (22
 # bytes), a hex or journal line, a registry file of a few records.
 FUZZ_TARGETS = fuzz_convert:64 fuzz_hex_line:256 fuzz_journal:256 fuzz_registry:4096
+FUZZ_LIMIT = $(if $(FUZZ_RUNS),-runs=$(FUZZ_RUNS),-max_total_time=$(FUZZ_SECONDS))
+FUZZ_CHOSEN = $(if $(FUZZ_ONLY),$(filter $(FUZZ_ONLY):%,$(FUZZ_TARGETS)),$(FUZZ_TARGETS))
 
 fuzz: deps
+	@test -n "$(FUZZ_CHOSEN)" || { echo "no fuzz target named $(FUZZ_ONLY)"; exit 2; }
 	@test -f $(FUZZ_BUILD)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja \
 	    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLODRIX_WITH_QT=OFF -DLODRIX_FUZZ=ON \
 	    -DLODRIX_WERROR=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
-	@set -e; for t in $(FUZZ_TARGETS); do \
+	@set -e; for t in $(FUZZ_CHOSEN); do \
 	    name=$${t%%:*}; len=$${t##*:}; \
 	    mkdir -p $(FUZZ_BUILD)/corpus/$$name; \
-	    echo "== $$name: $(FUZZ_SECONDS) s, inputs up to $$len bytes"; \
-	    $(FUZZ_BUILD)/bin/$$name -max_total_time=$(FUZZ_SECONDS) -max_len=$$len \
+	    echo "== $$name: $(FUZZ_LIMIT), inputs up to $$len bytes"; \
+	    $(FUZZ_BUILD)/bin/$$name $(FUZZ_LIMIT) -max_len=$$len \
 	        -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/$$name- \
 	        $(FUZZ_BUILD)/corpus/$$name fuzz/seeds/$$name; \
 	done
