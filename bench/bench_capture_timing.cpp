@@ -13,20 +13,20 @@
 #include <thread>
 #include <vector>
 
-#include "capture_cycle.h"
-#include "port_map.h"
+#include "capture/capture_cycle.h"
+#include "platform/serial/port_map.h"
+#include "platform/serial/system_serial_port.h"
 #include "protocol/meter_protocol.h"
-#include "pty_pair.h"
-#include "scripted_decoders.h"
-#include "scripted_meter.h"
-#include "timing_figures.h"
-#include "system_serial_port.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/scripted_decoders.h"
+#include "tests/support/scripted_meter.h"
+#include "tests/support/timing_figures.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-using testing_support::ScriptedMeter;
+using support::ScriptedMeter;
 
 double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -40,7 +40,7 @@ struct Figure {
 };
 
 void report(const Figure& f) {
-    testing_support::printTimingRow(f.what, f.interval, f.added);
+    support::printTimingRow(f.what, f.interval, f.added);
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int repeats = argc > 1 ? std::atoi(argv[1]) : 20;
 
-    testing_support::PtyPair pty;
+    support::PtyPair pty;
     const std::string portsDir =
         std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/lodrix-timing-" +
         std::to_string(::getpid());
@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_symlink(pty.slavePath(), portsDir + "/com1");
 
     serial::SystemSerialPort port{serial::PortMap(portsDir)};
-    testing_support::CoreDecoderFactory decoders;
-    lodrix::CaptureCycle cycle(port, decoders);
+    support::CoreDecoderFactory decoders;
+    capture::CaptureCycle cycle(port, decoders);
     cycle.load();
 
     const auto dcv = ScriptedMeter::reply(0, 6, " 1.23456E+0");
@@ -76,8 +76,8 @@ int main(int argc, char** argv) {
 
     // The figures count from the moment the port is open: the cycle arms its timers then.
     std::atomic<Clock::time_point> opened{};
-    QObject::connect(&cycle, &lodrix::CaptureCycle::stateChanged, [&](lodrix::CaptureState state) {
-        if (state == lodrix::CaptureState::Capturing) opened = Clock::now();
+    QObject::connect(&cycle, &capture::CaptureCycle::stateChanged, [&](capture::CaptureState state) {
+        if (state == capture::CaptureState::Capturing) opened = Clock::now();
     });
     std::thread meter([&] {
         ScriptedMeter meterSide(pty);
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(portsDir);
 
     std::printf("delay the program adds, in ms\n");
-    testing_support::printTimingHeader();
+    support::printTimingHeader();
     report(first);
     report(silent);
     for (const auto& row : rows) report(row);

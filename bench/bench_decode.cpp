@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "component_abi.h"
-#include "component_loader.h"
-#include "line_decoder.h"
-#include "vx10_tables.h"
-#include "vx90_tables.h"
+#include "decoders/common/line_decoder.h"
+#include "decoders/vx10/vx10_tables.h"
+#include "decoders/vx90/vx90_tables.h"
+#include "platform/component/component_abi.h"
+#include "platform/component/component_loader.h"
 
 namespace {
 
@@ -28,9 +28,9 @@ const std::vector<std::uint8_t>& frameFor(const benchmark::State& state) {
     return state.range(0) == 22 ? kLong : kShort;
 }
 
-void CoreDecode(benchmark::State& state, const tervin::DecoderTables& tables) {
+void CoreDecode(benchmark::State& state, const decoders::DecoderTables& tables) {
     const auto& frame = frameFor(state);
-    tervin::LineDecoder decoder(tables);
+    decoders::LineDecoder decoder(tables);
     for (auto _ : state) benchmark::DoNotOptimize(decoder.decode(frame));
 }
 
@@ -61,8 +61,8 @@ void registerLibraries() {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(CoreDecode, vx90, tervin::vx90Tables())->Arg(14)->Arg(22);
-BENCHMARK_CAPTURE(CoreDecode, vx10, tervin::vx10Tables())->Arg(14)->Arg(22);
+BENCHMARK_CAPTURE(CoreDecode, vx90, decoders::vx90Tables())->Arg(14)->Arg(22);
+BENCHMARK_CAPTURE(CoreDecode, vx10, decoders::vx10Tables())->Arg(14)->Arg(22);
 BENCHMARK_CAPTURE(CreateCallRelease, Tervin2, "Tervin2.BmClass2")->Arg(14)->Arg(22);
 BENCHMARK_CAPTURE(CreateCallRelease, Tervin1, "Tervin1.BmClass1")->Arg(14)->Arg(22);
 

@@ -15,15 +15,15 @@
 #include <vector>
 
 #include "protocol/meter_protocol.h"
-#include "pty_pair.h"
-#include "scripted_meter.h"
-#include "timing_figures.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/scripted_meter.h"
+#include "tests/support/timing_figures.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-using testing_support::ScriptedMeter;
+using support::ScriptedMeter;
 
 double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -37,7 +37,7 @@ struct Figure {
 };
 
 void report(const Figure& f) {
-    testing_support::printTimingRow(f.what, f.interval, f.added);
+    support::printTimingRow(f.what, f.interval, f.added);
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int repeats = argc > 2 ? std::atoi(argv[2]) : 20;
-    testing_support::PtyPair pty;
+    support::PtyPair pty;
     ScriptedMeter meter(pty);
 
     const auto dcv = ScriptedMeter::reply(0, 6, " 1.23456E+0");
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     ::waitpid(pid, nullptr, 0);
 
     std::printf("delay the program adds, in ms (%s)\n", argv[1]);
-    testing_support::printTimingHeader();
+    support::printTimingHeader();
     report(first);
     report(silent);
     for (const auto& row : rows) report(row);

@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "broker_fixture.h"
-#include "process_runner.h"
+#include "fleet/tests/broker_fixture.h"
+#include "tests/support/process_runner.h"
 
 int main(int argc, char** argv) {
     using namespace std::chrono_literals;
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     }
     const long count = static_cast<long>(seconds * rate);
 
-    testing_support::TempDir dir;
+    support::TempDir dir;
     fleet_test::Broker broker(dir.path());
     fleet_test::Subscriber subscriber(broker.port(), {"bench/#"});
     const auto started = std::chrono::steady_clock::now();

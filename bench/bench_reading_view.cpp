@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "frm_lodrix.h"
-#include "reading_view.h"
-#include "resident_memory.h"
+#include "apps/lodrix/frm_lodrix.h"
+#include "apps/lodrix/reading_view.h"
+#include "tests/support/resident_memory.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ void run(const char* name, int capacity, int lines) {
     view.resize(216, 149);
     view.show();
     QApplication::processEvents();
-    const long startKiB = testing_support::residentKiB();
+    const long startKiB = support::residentKiB();
     const int checkpoints[] = {1000, 10000, 100000, 200000, 500000, 1000000};
     std::printf("%s (capacity %d lines)\n", name, capacity);
     std::printf("%10s %14s %14s %12s\n", "lines", "us/append", "kept lines", "bytes/line");
@@ -40,7 +40,7 @@ void run(const char* name, int capacity, int lines) {
         QApplication::processEvents();
         const int kept = view.blockCount() - 1;
         const double perLine =
-            static_cast<double>(testing_support::residentKiB() - startKiB) * 1024.0 / kept;
+            static_cast<double>(support::residentKiB() - startKiB) * 1024.0 / kept;
         std::printf("%10d %14.2f %14d %12.0f\n", checkpoint, usPerAppend, kept, perLine);
         std::fflush(stdout);
     }

@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "plot_store.h"
-#include "plot_view.h"
-#include "resident_memory.h"
+#include "apps/studio/core/plot_store.h"
+#include "apps/studio/plot_view.h"
+#include "tests/support/resident_memory.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     const std::size_t points = studio::PlotStore::kDayAtFastestPacing;
     const std::int64_t start = 1'700'000'000'000;
 
-    const long before = testing_support::residentKiB();
+    const long before = support::residentKiB();
     studio::PlotStore store;
     const studio::SeriesKey volts{"DCV", "V"};
     for (std::size_t i = 0; i < points; ++i) {
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
         store.append(start + static_cast<std::int64_t>(i) * 200, volts,
                      1.5 + 0.3 * std::sin(t / 5000.0) + 0.01 * std::sin(t * 1.7));
     }
-    const long after = testing_support::residentKiB();
+    const long after = support::residentKiB();
     std::printf("points held:              %zu (24 h at one reading every 200 ms)\n", store.size());
     std::printf("store, counted:           %.1f MiB (%zu bytes a point)\n",
                 static_cast<double>(store.bytesUsed()) / (1024.0 * 1024.0),
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < 100'000; ++i)
         store.append(start + static_cast<std::int64_t>(points + i) * 200, volts, 1.0);
     std::printf("after 100,000 more:       %zu points, resident growth %.1f MiB\n", store.size(),
-                static_cast<double>(testing_support::residentKiB() - before) / 1024.0);
+                static_cast<double>(support::residentKiB() - before) / 1024.0);
 
     studio::PlotView view(store);
     view.resize(1280, 560);

@@ -1,14 +1,14 @@
-#include "capture_cycle.h"
+#include "capture/capture_cycle.h"
 
 #include <chrono>
 #include <exception>
 
-#include "pacing_table.h"
+#include "capture/pacing_table.h"
+#include "platform/serial/port_map.h"
+#include "platform/serial/serial_port.h"
 #include "protocol/meter_protocol.h"
-#include "port_map.h"
-#include "serial_port.h"
 
-namespace lodrix {
+namespace capture {
 namespace {
 
 using namespace std::chrono_literals;
@@ -212,4 +212,4 @@ void CaptureCycle::handleArrival() {
     if (shown) emit lineReceived(result);
 }
 
-}  // namespace lodrix
+}  // namespace capture

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "capture_failure.h"
-#include "decoder_factory.h"
-#include "interval_timer.h"
-#include "meter_link.h"
+#include "capture/capture_failure.h"
+#include "capture/decoder_factory.h"
+#include "capture/interval_timer.h"
+#include "capture/meter_link.h"
 
 namespace serial {
 class SerialPort;
 }
 
-namespace lodrix {
+namespace capture {
 
 enum class CaptureState { Stopped, Capturing };
 
@@ -72,12 +72,12 @@ public:
     void setDecoderClass(const std::string& className) { m_decoderClass = className; }
 
 signals:
-    void stateChanged(lodrix::CaptureState state);
+    void stateChanged(capture::CaptureState state);
     void portNumberChanged(int port);
     // A reading line (never "0"), as the decoder returned it, CR LF included.
     void lineReceived(const QString& line);
     // Something went wrong; the cycle has already acted on it (stopped, or stayed as it was).
-    void failed(const lodrix::CaptureFailure& failure);
+    void failed(const capture::CaptureFailure& failure);
     // For journals: every request as sent, the bytes as read from the port, bytes thrown away
     // unused, and every frame as handed to the decoder with its result.
     void requestSent(const QByteArray& bytes);
@@ -114,4 +114,4 @@ private:
     LinkHealth m_health;
 };
 
-}  // namespace lodrix
+}  // namespace capture

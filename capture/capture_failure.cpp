@@ -1,6 +1,6 @@
-#include "capture_failure.h"
+#include "capture/capture_failure.h"
 
-namespace lodrix {
+namespace capture {
 
 CaptureFailure CaptureFailure::fromSerial(Kind kind, const serial::SerialError& error) {
     CaptureFailure failure;
@@ -28,4 +28,4 @@ QString CaptureFailure::message(serial::SerialError::Naming naming) const {
     return m_text;
 }
 
-}  // namespace lodrix
+}  // namespace capture

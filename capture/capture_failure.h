@@ -4,9 +4,9 @@
 #include <QString>
 #include <optional>
 
-#include "serial_error.h"
+#include "platform/serial/serial_error.h"
 
-namespace lodrix {
+namespace capture {
 
 // Why capture stopped, or why a start or a stop did not happen: a value that front ends switch
 // on, with the message the window shows.
@@ -35,6 +35,6 @@ private:
     QString m_text;  // the whole text of an error that is not about a port
 };
 
-}  // namespace lodrix
+}  // namespace capture
 
-Q_DECLARE_METATYPE(lodrix::CaptureFailure)
+Q_DECLARE_METATYPE(capture::CaptureFailure)

@@ -1,8 +1,8 @@
-#include "component_decoder_factory.h"
+#include "capture/component_decoder_factory.h"
 
-#include "component_loader.h"
+#include "platform/component/component_loader.h"
 
-namespace lodrix {
+namespace capture {
 namespace {
 
 class ComponentDecoder : public Decoder {
@@ -25,4 +25,4 @@ std::unique_ptr<Decoder> ComponentDecoderFactory::create(const std::string& clas
         component::ComponentLoader::instance().create(className));
 }
 
-}  // namespace lodrix
+}  // namespace capture

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "decoder_factory.h"
+#include "capture/decoder_factory.h"
 
-namespace lodrix {
+namespace capture {
 
 // Creates decoders by name through the component layer and calls ConvertTypeA late-bound.
 class ComponentDecoderFactory : public DecoderFactory {
@@ -10,4 +10,4 @@ public:
     std::unique_ptr<Decoder> create(const std::string& className) override;
 };
 
-}  // namespace lodrix
+}  // namespace capture

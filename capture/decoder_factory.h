@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-namespace lodrix {
+namespace capture {
 
 // A decoder object as the capture cycle sees it: one method, reached late-bound by name.
 class Decoder {
@@ -22,4 +22,4 @@ public:
     virtual std::unique_ptr<Decoder> create(const std::string& className) = 0;
 };
 
-}  // namespace lodrix
+}  // namespace capture

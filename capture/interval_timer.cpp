@@ -1,4 +1,4 @@
-#include "interval_timer.h"
+#include "capture/interval_timer.h"
 
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-namespace lodrix {
+namespace capture {
 namespace {
 
 timespec toTimespec(std::chrono::milliseconds ms) {
@@ -54,4 +54,4 @@ void IntervalTimer::onExpired() {
     emit fired();
 }
 
-}  // namespace lodrix
+}  // namespace capture

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <memory>
 
-namespace lodrix {
+namespace capture {
 
 // A timer with an interval and an enabled flag: interval 0 never fires; an enabled timer with a
 // non-zero interval fires every interval; enabling it, or setting the interval while it runs,
@@ -42,4 +42,4 @@ private:
     bool m_running = false;
 };
 
-}  // namespace lodrix
+}  // namespace capture

@@ -1,4 +1,4 @@
-#include "meter_link.h"
+#include "capture/meter_link.h"
 
 #include "protocol/meter_protocol.h"
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "line_settings.h"
-#include "serial_port.h"
+#include "platform/serial/line_settings.h"
+#include "platform/serial/serial_port.h"
 
 namespace capture {
 

@@ -1,8 +1,8 @@
-#include "pacing_table.h"
+#include "capture/pacing_table.h"
 
 #include <algorithm>
 
-namespace lodrix {
+namespace capture {
 namespace {
 
 using namespace std::chrono_literals;
@@ -44,4 +44,4 @@ Pacing PacingTable::choose(std::string_view line) {
     return kOtherwise;
 }
 
-}  // namespace lodrix
+}  // namespace capture

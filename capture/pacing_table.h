@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string_view>
 
-namespace lodrix {
+namespace capture {
 
 // How long to wait before the next request and for a reply, chosen from the last reading line.
 struct Pacing {
@@ -26,4 +26,4 @@ public:
     static Pacing choose(std::string_view line);
 };
 
-}  // namespace lodrix
+}  // namespace capture

@@ -1,10 +1,10 @@
-#include "reconnector.h"
+#include "capture/reconnector.h"
 
 #include <filesystem>
 
-#include "serial_port.h"
+#include "platform/serial/serial_port.h"
 
-namespace lodrix {
+namespace capture {
 
 Reconnector::Reconnector(CaptureCycle& cycle, serial::SerialPort& port, serial::PortMap portMap,
                          QObject* parent)
@@ -61,4 +61,4 @@ void Reconnector::closeGap() {
     m_withoutLink += std::chrono::milliseconds(m_lostClock.elapsed());
 }
 
-}  // namespace lodrix
+}  // namespace capture

@@ -5,14 +5,14 @@
 #include <QTimer>
 #include <chrono>
 
-#include "capture_cycle.h"
-#include "port_map.h"
+#include "capture/capture_cycle.h"
+#include "platform/serial/port_map.h"
 
 namespace serial {
 class SerialPort;
 }
 
-namespace lodrix {
+namespace capture {
 
 // Brings capture back after the device went away: while enabled, a lost device (or a failed
 // request) starts tries every kInterval to start capture again, each made only once the port's
@@ -37,7 +37,7 @@ public:
 
 signals:
     // Capture stopped for a lost link; tries begin.
-    void linkLost(const lodrix::CaptureFailure& failure);
+    void linkLost(const capture::CaptureFailure& failure);
     // Capture runs again after a gap of `gap`.
     void linkBack(std::chrono::milliseconds gap);
 
@@ -58,4 +58,4 @@ private:
     std::chrono::milliseconds m_withoutLink{0};
 };
 
-}  // namespace lodrix
+}  // namespace capture

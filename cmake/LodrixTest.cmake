@@ -32,3 +32,33 @@ function(lodrix_add_qtest name)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${LODRIX_TEST_ENV};${T_ENV}" LABELS "${T_LABELS}"
         TIMEOUT 300)
 endfunction()
+
+# lodrix_add_program_test(NAME [QT|QTEST] SOURCES ... LIBS ... [PROGRAMS target ...]
+#                         [LIBRARIES target ...] [ENV ...] [LABELS ...])
+# A test that runs built programs or loads built libraries: each target of PROGRAMS is known to
+# the test as the macro <TARGET> (tervin-decode: TERVIN_DECODE), each of LIBRARIES as
+# <TARGET>_LIBRARY (tervin2: TERVIN2_LIBRARY), both holding the file's path, and is built
+# before the test. QTEST makes a Qt Test executable, QT a GoogleTest one with a Qt event loop.
+function(lodrix_add_program_test name)
+    cmake_parse_arguments(T "QT;QTEST" "" "SOURCES;LIBS;PROGRAMS;LIBRARIES;ENV;LABELS" ${ARGN})
+    set(kind)
+    if(T_QT)
+        set(kind QT)
+    endif()
+    if(T_QTEST)
+        lodrix_add_qtest(${name} SOURCES ${T_SOURCES} LIBS ${T_LIBS} ENV ${T_ENV}
+                         LABELS ${T_LABELS})
+    else()
+        lodrix_add_gtest(${name} ${kind} SOURCES ${T_SOURCES} LIBS ${T_LIBS} ENV ${T_ENV}
+                         LABELS ${T_LABELS})
+    endif()
+    foreach(target IN LISTS T_PROGRAMS T_LIBRARIES)
+        string(TOUPPER "${target}" macro)
+        string(REPLACE "-" "_" macro "${macro}")
+        if(target IN_LIST T_LIBRARIES)
+            string(APPEND macro "_LIBRARY")
+        endif()
+        target_compile_definitions(${name} PRIVATE ${macro}="$<TARGET_FILE:${target}>")
+        add_dependencies(${name} ${target})
+    endforeach()
+endfunction()

@@ -11,10 +11,10 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "capture_cycle.h"
-#include "component_decoder_factory.h"
-#include "frm_lodrix.h"
-#include "system_serial_port.h"
+#include "apps/lodrix/frm_lodrix.h"
+#include "capture/capture_cycle.h"
+#include "capture/component_decoder_factory.h"
+#include "platform/serial/system_serial_port.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
     if (!sim.waitForReadyRead(5000)) return 1;
 
     serial::SystemSerialPort port;
-    lodrix::ComponentDecoderFactory decoders;
-    lodrix::CaptureCycle cycle(port, decoders);
+    capture::ComponentDecoderFactory decoders;
+    capture::CaptureCycle cycle(port, decoders);
     lodrix::FrmLodrix window(cycle);
     window.show();
     window.findChild<QAction*>("mnuStart")->trigger();

@@ -8,9 +8,9 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "component_decoder_factory.h"
-#include "plot_view.h"
-#include "studio_window.h"
+#include "apps/studio/plot_view.h"
+#include "apps/studio/studio_window.h"
+#include "capture/component_decoder_factory.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     if (!sim.waitForReadyRead(5000)) return 1;
 
     QSettings settings(home.path() + "/studio.ini", QSettings::IniFormat);
-    lodrix::ComponentDecoderFactory decoders;
+    capture::ComponentDecoderFactory decoders;
     studio::StudioWindow window(decoders, settings);
     window.setConnection({QString(), 1, "Tervin2.BmClass2"});
     window.resize(960, 680);

@@ -8,12 +8,12 @@
 #include <QWindow>
 #include <cstdio>
 
-#include "fake_disc_root.h"
-#include "fake_shell_opener.h"
-#include "fake_system_locale.h"
-#include "launcher_pictures.h"
-#include "recording_message_box.h"
-#include "t_form1.h"
+#include "apps/vantorel/launcher_pictures.h"
+#include "apps/vantorel/t_form1.h"
+#include "platform/desktop/fake_disc_root.h"
+#include "platform/desktop/fake_shell_opener.h"
+#include "platform/desktop/fake_system_locale.h"
+#include "platform/desktop/recording_message_box.h"
 
 namespace {
 

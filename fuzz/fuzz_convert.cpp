@@ -8,17 +8,17 @@
 #include <span>
 #include <string>
 
-#include "line_decoder.h"
-#include "subscript_out_of_range.h"
-#include "typed_reading.h"
-#include "vx10_tables.h"
-#include "vx90_tables.h"
+#include "decoders/common/line_decoder.h"
+#include "decoders/common/subscript_out_of_range.h"
+#include "decoders/reading/typed_reading.h"
+#include "decoders/vx10/vx10_tables.h"
+#include "decoders/vx90/vx90_tables.h"
 
 namespace {
 
 constexpr std::size_t kLongestLine = 4 + 11 + 2;  // label, eleven characters, CR LF
 
-void checkTyped(const tervin::TypedReading& r, std::string_view line) {
+void checkTyped(const decoders::TypedReading& r, std::string_view line) {
     if (r.line != line) std::abort();
     if (r.value && (r.label.empty() || r.overload || !std::isfinite(*r.value))) std::abort();
     if (r.value && (r.unit.empty() || !r.quantity || r.text.empty())) std::abort();
@@ -29,20 +29,20 @@ void checkTyped(const tervin::TypedReading& r, std::string_view line) {
     }
 }
 
-void check(tervin::LineDecoder& decoder, tervin::MeterFamily family,
+void check(decoders::LineDecoder& decoder, decoders::MeterFamily family,
            std::span<const std::uint8_t> frame) {
     bool failed = false;
     std::string result;
     try {
         result = decoder.decode(frame).line;
-    } catch (const tervin::SubscriptOutOfRange&) {
+    } catch (const decoders::SubscriptOutOfRange&) {
         failed = true;
     }
     if (failed != (frame.size() < 14)) std::abort();
 
     // typeReading takes any line, also one that no decoder gives for this frame.
     try {
-        checkTyped(tervin::typeReading(family, frame, result), result);
+        checkTyped(decoders::typeReading(family, frame, result), result);
     } catch (...) {
         std::abort();
     }
@@ -51,13 +51,13 @@ void check(tervin::LineDecoder& decoder, tervin::MeterFamily family,
     if (result.compare(result.size() - 2, 2, "\r\n") != 0) std::abort();
 }
 
-void checkMeasured(tervin::MeterFamily family, std::span<const std::uint8_t> frame) {
+void checkMeasured(decoders::MeterFamily family, std::span<const std::uint8_t> frame) {
     bool failed = false;
     try {
-        const tervin::TypedReading r = tervin::measureFrame(family, frame);
+        const decoders::TypedReading r = decoders::measureFrame(family, frame);
         checkTyped(r, r.line);
         if (r.line != "0" && frame[2] != 0 && !r.overload) std::abort();  // a limit line
-    } catch (const tervin::SubscriptOutOfRange&) {
+    } catch (const decoders::SubscriptOutOfRange&) {
         failed = true;
     }
     if (failed != (frame.size() < 14)) std::abort();
@@ -67,20 +67,20 @@ void checkMeasured(tervin::MeterFamily family, std::span<const std::uint8_t> fra
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Objects that live across inputs exercise the held line as a program that keeps one does.
-    static tervin::LineDecoder keptVx90(tervin::vx90Tables()), keptVx10(tervin::vx10Tables());
+    static decoders::LineDecoder keptVx90(decoders::vx90Tables()), keptVx10(decoders::vx10Tables());
     const std::span<const std::uint8_t> frame(data, size);
-    tervin::LineDecoder freshVx90(tervin::vx90Tables()), freshVx10(tervin::vx10Tables());
-    check(freshVx90, tervin::MeterFamily::Vx90, frame);
-    check(freshVx10, tervin::MeterFamily::Vx10, frame);
-    check(keptVx90, tervin::MeterFamily::Vx90, frame);
-    check(keptVx10, tervin::MeterFamily::Vx10, frame);
-    checkMeasured(tervin::MeterFamily::Vx90, frame);
-    checkMeasured(tervin::MeterFamily::Vx10, frame);
+    decoders::LineDecoder freshVx90(decoders::vx90Tables()), freshVx10(decoders::vx10Tables());
+    check(freshVx90, decoders::MeterFamily::Vx90, frame);
+    check(freshVx10, decoders::MeterFamily::Vx10, frame);
+    check(keptVx90, decoders::MeterFamily::Vx90, frame);
+    check(keptVx10, decoders::MeterFamily::Vx10, frame);
+    checkMeasured(decoders::MeterFamily::Vx90, frame);
+    checkMeasured(decoders::MeterFamily::Vx10, frame);
     // The input's own bytes as a line, against an empty frame and against itself.
     const std::string_view asLine(reinterpret_cast<const char*>(data), size);
-    for (const auto family : {tervin::MeterFamily::Vx90, tervin::MeterFamily::Vx10}) {
-        checkTyped(tervin::typeReading(family, {}, asLine), asLine);
-        checkTyped(tervin::typeReading(family, frame, asLine), asLine);
+    for (const auto family : {decoders::MeterFamily::Vx90, decoders::MeterFamily::Vx10}) {
+        checkTyped(decoders::typeReading(family, {}, asLine), asLine);
+        checkTyped(decoders::typeReading(family, frame, asLine), asLine);
     }
     return 0;
 }

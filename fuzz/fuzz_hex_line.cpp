@@ -6,21 +6,21 @@
 #include <string>
 #include <string_view>
 
-#include "hex_line.h"
+#include "formats/hex_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view line(reinterpret_cast<const char*>(data), size);
     std::string error;
-    const auto bytes = tools::parseHexLine(line, error);
+    const auto bytes = formats::parseHexLine(line, error);
     if (!bytes) {
         if (error.empty() || error.size() > 80) std::abort();
         return 0;
     }
     if (bytes->size() > size / 2) std::abort();
-    const std::string text = tools::formatHex(*bytes);
+    const std::string text = formats::formatHex(*bytes);
     if (!bytes->empty() && text.size() != bytes->size() * 3 - 1) std::abort();
     std::string again;
-    const auto back = tools::parseHexLine(text, again);
+    const auto back = formats::parseHexLine(text, again);
     if (!back || *back != *bytes) std::abort();
     return 0;
 }

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "journal_format.h"
+#include "formats/journal_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using tools::JournalFormat;
+    using formats::JournalFormat;
     const std::string_view line(reinterpret_cast<const char*>(data), size);
     std::string error;
     const auto entry = JournalFormat::parseLine(line, error);

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "component_registry.h"
+#include "platform/component/component_registry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using component::ComponentRegistry;

@@ -1,15 +1,15 @@
-#include "capture_cycle.h"
+#include "capture/capture_cycle.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "fake_serial_port.h"
-#include "scripted_decoders.h"
+#include "platform/serial/fake_serial_port.h"
+#include "tests/support/scripted_decoders.h"
 
 using namespace std::chrono_literals;
-using lodrix::CaptureCycle;
-using lodrix::CaptureFailure;
-using lodrix::CaptureState;
+using capture::CaptureCycle;
+using capture::CaptureFailure;
+using capture::CaptureState;
 using serial::SerialError;
 
 namespace {
@@ -34,16 +34,16 @@ class CaptureCycleTest : public QObject {
 
 private:
     serial::FakeSerialPort* port = nullptr;
-    testing_support::ScriptedDecoderFactory* decoders = nullptr;
+    support::ScriptedDecoderFactory* decoders = nullptr;
     CaptureCycle* cycle = nullptr;
     QSignalSpy* lines = nullptr;
     QSignalSpy* warnings = nullptr;
 
-    lodrix::IntervalTimer* requestTimer() {
-        return cycle->findChild<lodrix::IntervalTimer*>("DataRequestTimer");
+    capture::IntervalTimer* requestTimer() {
+        return cycle->findChild<capture::IntervalTimer*>("DataRequestTimer");
     }
-    lodrix::IntervalTimer* timeOutTimer() {
-        return cycle->findChild<lodrix::IntervalTimer*>("TimeOutTimer1");
+    capture::IntervalTimer* timeOutTimer() {
+        return cycle->findChild<capture::IntervalTimer*>("TimeOutTimer1");
     }
     CaptureFailure failure(int i) { return warnings->at(i).at(0).value<CaptureFailure>(); }
 
@@ -55,7 +55,7 @@ private:
 private slots:
     void init() {
         port = new serial::FakeSerialPort;
-        decoders = new testing_support::ScriptedDecoderFactory;
+        decoders = new support::ScriptedDecoderFactory;
         cycle = new CaptureCycle(*port, *decoders);
         cycle->load();
         lines = new QSignalSpy(cycle, &CaptureCycle::lineReceived);
@@ -280,7 +280,7 @@ private slots:
         delete cycle;
         lines = warnings = nullptr;
         cycle = nullptr;
-        testing_support::CoreDecoderFactory core;
+        support::CoreDecoderFactory core;
         CaptureCycle realCycle(*port, core);
         QSignalSpy realLines(&realCycle, &CaptureCycle::lineReceived);
         realCycle.load();

@@ -3,28 +3,28 @@
 #include <filesystem>
 #include <thread>
 
-#include "capture_cycle.h"
-#include "port_map.h"
-#include "scripted_decoders.h"
-#include "scripted_meter.h"
-#include "system_serial_port.h"
+#include "capture/capture_cycle.h"
+#include "platform/serial/port_map.h"
+#include "platform/serial/system_serial_port.h"
+#include "tests/support/scripted_decoders.h"
+#include "tests/support/scripted_meter.h"
 
 using namespace std::chrono_literals;
-using testing_support::ScriptedMeter;
+using support::ScriptedMeter;
 
 class CaptureResyncTest : public QObject {
     Q_OBJECT
 
 private slots:
     void strayByteCostsAtMostOneFrame() {
-        testing_support::PtyPair pty;
+        support::PtyPair pty;
         QTemporaryDir ports;
         std::filesystem::create_symlink(pty.slavePath(), ports.path().toStdString() + "/com1");
         serial::SystemSerialPort port{serial::PortMap(ports.path().toStdString())};
-        testing_support::CoreDecoderFactory decoders;
-        lodrix::CaptureCycle cycle(port, decoders);
+        support::CoreDecoderFactory decoders;
+        capture::CaptureCycle cycle(port, decoders);
         QStringList results;
-        connect(&cycle, &lodrix::CaptureCycle::frameDecoded, this,
+        connect(&cycle, &capture::CaptureCycle::frameDecoded, this,
                 [&](const QByteArray&, const QString& result) { results << result; });
         cycle.load();
 

@@ -5,11 +5,11 @@
 
 #include <cstdlib>
 
-#include "event_wait.h"
-#include "meter_link.h"
-#include "process_runner.h"
-#include "sim_process.h"
-#include "system_serial_port.h"
+#include "capture/meter_link.h"
+#include "platform/serial/system_serial_port.h"
+#include "tests/support/event_wait.h"
+#include "tests/support/process_runner.h"
+#include "tests/support/sim_process.h"
 
 namespace capture {
 namespace {
@@ -17,11 +17,11 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(MeterLinkWithMeterSim, SplitLongRepliesAndTheLostLine) {
-    testing_support::TempDir config;
+    support::TempDir config;
     const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
     const std::string savedConfig = oldConfig ? oldConfig : "";
     ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);  // the port map reads it
-    testing_support::SimProcess sim({"--link", "com1", "--split", "30"},
+    support::SimProcess sim({"--link", "com1", "--split", "30"},
                                     {{"XDG_CONFIG_HOME", config.path()}});
     ASSERT_TRUE(sim.readLine()) << sim.errors();
 
@@ -41,7 +41,7 @@ TEST(MeterLinkWithMeterSim, SplitLongRepliesAndTheLostLine) {
         SCOPED_TRACE(i);
         link.sendRequest();
         ASSERT_TRUE(
-            testing_support::waitUntil([&] { return results.size() == std::size_t(i) + 1; }));
+            support::waitUntil([&] { return results.size() == std::size_t(i) + 1; }));
         EXPECT_EQ(results.back(), MeterLink::ReplyStatus::Complete);
         const auto& frame = frames.back();
         ASSERT_EQ(frame.size(), 22u);
@@ -55,9 +55,9 @@ TEST(MeterLinkWithMeterSim, SplitLongRepliesAndTheLostLine) {
 
     sim.signal(SIGTERM);
     EXPECT_EQ(sim.waitExit(), 0);
-    EXPECT_TRUE(testing_support::waitUntil([&] { return lost == 1; }));
+    EXPECT_TRUE(support::waitUntil([&] { return lost == 1; }));
     EXPECT_FALSE(port.isOpen());
-    testing_support::spin(100ms);
+    support::spin(100ms);
     EXPECT_EQ(lost, 1);
     if (oldConfig)
         ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);

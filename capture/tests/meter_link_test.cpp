@@ -1,16 +1,16 @@
-#include "meter_link.h"
+#include "capture/meter_link.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <thread>
 
-#include "bytes.h"
-#include "event_wait.h"
-#include "fake_serial_port.h"
-#include "process_runner.h"
-#include "pty_pair.h"
-#include "system_serial_port.h"
+#include "platform/serial/fake_serial_port.h"
+#include "platform/serial/system_serial_port.h"
+#include "tests/support/bytes.h"
+#include "tests/support/event_wait.h"
+#include "tests/support/process_runner.h"
+#include "tests/support/pty_pair.h"
 
 namespace capture {
 namespace {
@@ -18,10 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Status = MeterLink::ReplyStatus;
-using testing_support::Bytes;
-using testing_support::concat;
-using testing_support::qbytes;
-using testing_support::run;
+using support::Bytes;
+using support::concat;
+using support::qbytes;
+using support::run;
 
 // The first 14 bytes of a reply with the given length selector at index 3.
 Bytes firstBlock(std::uint8_t selector) {
@@ -65,13 +65,13 @@ protected:
             }
         });
         const std::size_t before = m_results.size();
-        testing_support::waitUntil([&] { return m_results.size() > before; }, 3s);
+        support::waitUntil([&] { return m_results.size() > before; }, 3s);
         meter.join();
     }
 
-    testing_support::TempDir m_temp;
+    support::TempDir m_temp;
     fs::path m_portsDir = fs::path(m_temp.path()) / "lodrix" / "ports";
-    testing_support::PtyPair m_pty;
+    support::PtyPair m_pty;
     serial::SystemSerialPort m_port{serial::PortMap(m_portsDir)};
     MeterLink m_link{m_port};
     std::vector<Status> m_results;
@@ -180,12 +180,12 @@ TEST_F(MeterLinkOverPty, TheOtherSideClosingDuringTheTailWaitEndsIt) {
         std::this_thread::sleep_for(40ms);
         m_pty.closeMaster();
     });
-    testing_support::waitUntil([&] { return !m_results.empty(); }, 3s);
+    support::waitUntil([&] { return !m_results.empty(); }, 3s);
     meter.join();
     ASSERT_EQ(m_results.size(), 1u);
     EXPECT_EQ(m_results[0], Status::DroppedPortClosed);
     EXPECT_FALSE(m_port.isOpen());
-    EXPECT_TRUE(testing_support::waitUntil([&] { return losses == 1; }));
+    EXPECT_TRUE(support::waitUntil([&] { return losses == 1; }));
 }
 
 TEST(MeterLinkOnFake, TailArrivingInPiecesDuringTheWait) {

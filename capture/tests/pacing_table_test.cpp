@@ -1,8 +1,8 @@
-#include "pacing_table.h"
+#include "capture/pacing_table.h"
 
 #include <gtest/gtest.h>
 
-namespace lodrix {
+namespace capture {
 namespace {
 
 TEST(PacingTable, RowsInOrderFirstMatchWins) {
@@ -35,4 +35,4 @@ TEST(PacingTable, RowsInOrderFirstMatchWins) {
 }
 
 }  // namespace
-}  // namespace lodrix
+}  // namespace capture

@@ -1,12 +1,12 @@
-#include "converter_object.h"
+#include "decoders/common/converter_object.h"
 
 #include <algorithm>
 #include <cctype>
 #include <new>
 
-#include "subscript_out_of_range.h"
+#include "decoders/common/subscript_out_of_range.h"
 
-namespace tervin {
+namespace decoders {
 namespace {
 
 constexpr std::string_view kMethod = "ConvertTypeA";
@@ -66,4 +66,4 @@ int ConverterObject::Invoke(std::string_view method, const component::Argument* 
     }
 }
 
-}  // namespace tervin
+}  // namespace decoders

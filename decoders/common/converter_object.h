@@ -3,10 +3,10 @@
 #include <atomic>
 #include <string>
 
-#include "component_abi.h"
-#include "line_decoder.h"
+#include "decoders/common/line_decoder.h"
+#include "platform/component/component_abi.h"
 
-namespace tervin {
+namespace decoders {
 
 // A decoder as a component object: one method, ConvertTypeA, called late-bound by name with
 // one byte array by reference. The object owns its LineDecoder and so its held line.
@@ -30,4 +30,4 @@ private:
     std::atomic<std::uint32_t> m_refs{1};
 };
 
-}  // namespace tervin
+}  // namespace decoders

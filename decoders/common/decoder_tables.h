@@ -8,7 +8,7 @@
 
 // The data that tells one meter family's decoder from another. The stages that read these
 // tables are the same for every family (LineDecoder); a family is a set of tables.
-namespace tervin {
+namespace decoders {
 
 // A rewrite of the exponent characters 17 and 18 (and, for currents, of the label).
 // A match of std::nullopt accepts any character, the empty text included; a concrete match
@@ -82,4 +82,4 @@ struct DecoderTables {
     LimitRow defaultLimit;  // its group and function are not looked at
 };
 
-}  // namespace tervin
+}  // namespace decoders

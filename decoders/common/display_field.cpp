@@ -1,10 +1,10 @@
-#include "display_field.h"
+#include "decoders/common/display_field.h"
 
 #include <algorithm>
 
-#include "subscript_out_of_range.h"
+#include "decoders/common/subscript_out_of_range.h"
 
-namespace tervin {
+namespace decoders {
 
 DisplayField::DisplayField(std::span<const std::uint8_t> frame) {
     // Indices 8 to 13 are required; the frame check comes before anything else is read.
@@ -17,4 +17,4 @@ DisplayField::DisplayField(std::span<const std::uint8_t> frame) {
     }
 }
 
-}  // namespace tervin
+}  // namespace decoders

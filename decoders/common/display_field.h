@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-namespace tervin {
+namespace decoders {
 
 // One display character: a byte of the frame taken code for code, or the empty text
 // for an index that the frame does not have. `asRead` tells a character the meter sent (it may
@@ -53,4 +53,4 @@ private:
     std::array<Cell, kLast - kFirst + 1> m_cells{};
 };
 
-}  // namespace tervin
+}  // namespace decoders

@@ -1,10 +1,10 @@
-#include "line_decoder.h"
+#include "decoders/common/line_decoder.h"
 
 #include <algorithm>
 
-#include "display_field.h"
+#include "decoders/common/display_field.h"
 
-namespace tervin {
+namespace decoders {
 namespace {
 
 // Frame indices the decoder reads besides the display field.
@@ -205,4 +205,4 @@ std::string LineDecoder::buildLimitLine(const DisplayField& field, std::string_v
     return line;
 }
 
-}  // namespace tervin
+}  // namespace decoders

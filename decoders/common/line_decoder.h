@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "decoder_tables.h"
+#include "decoders/common/decoder_tables.h"
 
-namespace tervin {
+namespace decoders {
 
 class DisplayField;
 
@@ -51,4 +51,4 @@ private:
     std::string m_heldLine;  // HeldLine
 };
 
-}  // namespace tervin
+}  // namespace decoders

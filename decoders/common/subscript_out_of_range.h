@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace tervin {
+namespace decoders {
 
 // The one failure of LineDecoder::decode: the frame lacks one of the indices 8 to 13.
 class SubscriptOutOfRange : public std::out_of_range {
@@ -10,4 +10,4 @@ public:
     SubscriptOutOfRange() : std::out_of_range("subscript out of range") {}
 };
 
-}  // namespace tervin
+}  // namespace decoders

@@ -1,16 +1,16 @@
-#include "typed_reading.h"
+#include "decoders/reading/typed_reading.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
 
-#include "line_decoder.h"
-#include "subscript_out_of_range.h"
-#include "vx10_tables.h"
-#include "vx90_tables.h"
+#include "decoders/common/line_decoder.h"
+#include "decoders/common/subscript_out_of_range.h"
+#include "decoders/vx10/vx10_tables.h"
+#include "decoders/vx90/vx90_tables.h"
 
-namespace tervin {
+namespace decoders {
 namespace {
 
 constexpr std::string_view kTerminator = "\r\n";
@@ -332,4 +332,4 @@ TypedReading typeReading(std::optional<MeterFamily> family, std::span<const std:
     return reading;
 }
 
-}  // namespace tervin
+}  // namespace decoders

@@ -9,7 +9,7 @@
 
 // What a reading line means: the function, the unit, the value in the base unit and whether
 // the meter was over range. Plain C++ beside the decoding core: no Qt, no I/O.
-namespace tervin {
+namespace decoders {
 
 enum class MeterFamily { Vx90, Vx10 };
 
@@ -83,4 +83,4 @@ TypedReading typeReading(std::optional<MeterFamily> family, std::span<const std:
 // SubscriptOutOfRange as the decoder does when the frame lacks one of the indices 8 to 13.
 TypedReading measureFrame(MeterFamily family, std::span<const std::uint8_t> frame);
 
-}  // namespace tervin
+}  // namespace decoders

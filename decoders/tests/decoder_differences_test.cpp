@@ -2,12 +2,12 @@
 // so a change to the shared skeleton shows at once which decoder it breaks.
 #include <gtest/gtest.h>
 
-#include "frame_builder.h"
-#include "line_decoder.h"
-#include "vx10_tables.h"
-#include "vx90_tables.h"
+#include "decoders/common/line_decoder.h"
+#include "decoders/tests/frame_builder.h"
+#include "decoders/vx10/vx10_tables.h"
+#include "decoders/vx90/vx90_tables.h"
 
-namespace tervin {
+namespace decoders {
 namespace {
 
 using test::frame;
@@ -64,4 +64,4 @@ TEST(DecoderDifferences, SameFrameThroughBothTableSets) {
 }
 
 }  // namespace
-}  // namespace tervin
+}  // namespace decoders

@@ -1,10 +1,10 @@
-#include "frame_builder.h"
+#include "decoders/tests/frame_builder.h"
 
 #include <gtest/gtest.h>
 
-#include "line_decoder.h"
+#include "decoders/common/line_decoder.h"
 
-namespace tervin::test {
+namespace decoders::test {
 
 std::vector<std::uint8_t> frame(std::uint8_t status, std::uint8_t group, std::uint8_t function,
                                 std::string_view display) {
@@ -36,4 +36,4 @@ void expectCases(const DecoderTables& tables, std::initializer_list<Case> cases)
     }
 }
 
-}  // namespace tervin::test
+}  // namespace decoders::test

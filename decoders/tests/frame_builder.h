@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "decoder_tables.h"
+#include "decoders/common/decoder_tables.h"
 
-namespace tervin::test {
+namespace decoders::test {
 
 // A measurement frame as the meter sends it: status, function and group bytes, and the display
 // field from index 8 on. A display of 11 characters gives the 22-byte long form (19 to 21 zero);
@@ -30,4 +30,4 @@ struct Case {
 // Decodes each case with a new decoder on `tables`; a failure names the case.
 void expectCases(const DecoderTables& tables, std::initializer_list<Case> cases);
 
-}  // namespace tervin::test
+}  // namespace decoders::test

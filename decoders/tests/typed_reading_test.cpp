@@ -1,4 +1,4 @@
-#include "typed_reading.h"
+#include "decoders/reading/typed_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 #include <sstream>
 #include <set>
 
-#include "frame_builder.h"
-#include "line_decoder.h"
-#include "subscript_out_of_range.h"
-#include "vx10_tables.h"
-#include "vx90_tables.h"
+#include "decoders/common/line_decoder.h"
+#include "decoders/common/subscript_out_of_range.h"
+#include "decoders/tests/frame_builder.h"
+#include "decoders/vx10/vx10_tables.h"
+#include "decoders/vx90/vx90_tables.h"
 
-namespace tervin {
+namespace decoders {
 namespace {
 
 using test::frame;
@@ -459,4 +459,4 @@ TEST(TypedReadingProperty, AnyFrameAndLineNeverThrow) {
 }
 
 }  // namespace
-}  // namespace tervin
+}  // namespace decoders

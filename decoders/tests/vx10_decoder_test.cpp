@@ -2,11 +2,11 @@
 
 #include <random>
 
-#include "frame_builder.h"
-#include "line_decoder.h"
-#include "vx10_tables.h"
+#include "decoders/common/line_decoder.h"
+#include "decoders/tests/frame_builder.h"
+#include "decoders/vx10/vx10_tables.h"
 
-namespace tervin {
+namespace decoders {
 namespace {
 
 using test::expectCases;
@@ -132,4 +132,4 @@ TEST(Vx10Property, Bytes14And15NeverMatter) {
 }
 
 }  // namespace
-}  // namespace tervin
+}  // namespace decoders

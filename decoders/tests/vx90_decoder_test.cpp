@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "frame_builder.h"
-#include "line_decoder.h"
-#include "subscript_out_of_range.h"
-#include "vx90_tables.h"
+#include "decoders/common/line_decoder.h"
+#include "decoders/common/subscript_out_of_range.h"
+#include "decoders/tests/frame_builder.h"
+#include "decoders/vx90/vx90_tables.h"
 
-namespace tervin {
+namespace decoders {
 namespace {
 
 using test::expectCases;
@@ -222,4 +222,4 @@ TEST(Vx90Result, TellsWhatTheStagesDid) {
 }
 
 }  // namespace
-}  // namespace tervin
+}  // namespace decoders

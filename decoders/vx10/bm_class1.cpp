@@ -1,9 +1,9 @@
-#include "bm_class1.h"
+#include "decoders/vx10/bm_class1.h"
 
-#include "vx10_tables.h"
+#include "decoders/vx10/vx10_tables.h"
 
-namespace tervin {
+namespace decoders {
 
 BmClass1::BmClass1(std::atomic<long>& alive) : ConverterObject(kName, vx10Tables(), alive) {}
 
-}  // namespace tervin
+}  // namespace decoders

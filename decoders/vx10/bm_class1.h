@@ -1,8 +1,8 @@
 #pragma once
 
-#include "converter_object.h"
+#include "decoders/common/converter_object.h"
 
-namespace tervin {
+namespace decoders {
 
 // The VX-10 series decoder class, registered as "Tervin1.BmClass1".
 class BmClass1 final : public ConverterObject {
@@ -11,4 +11,4 @@ public:
     explicit BmClass1(std::atomic<long>& alive);
 };
 
-}  // namespace tervin
+}  // namespace decoders

@@ -1,10 +1,10 @@
 // Entry points of the Tervin1 component library.
-#include "bm_class1.h"
-#include "component_server.h"
+#include "decoders/vx10/bm_class1.h"
+#include "platform/component/component_server.h"
 
 namespace {
 constexpr component::ClassEntry kClasses[] = {
-    {tervin::BmClass1::kName, &component::createObject<tervin::BmClass1>}};
+    {decoders::BmClass1::kName, &component::createObject<decoders::BmClass1>}};
 }  // namespace
 
 COMPONENT_SERVER(kClasses)

@@ -1,6 +1,6 @@
-#include "vx10_tables.h"
+#include "decoders/vx10/vx10_tables.h"
 
-namespace tervin {
+namespace decoders {
 namespace {
 
 constexpr UnitRule kCelsiusShift[] = {{'C', {}}};
@@ -75,4 +75,4 @@ constexpr DecoderTables kTables{
 
 const DecoderTables& vx10Tables() { return kTables; }
 
-}  // namespace tervin
+}  // namespace decoders

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "decoder_tables.h"
+#include "decoders/common/decoder_tables.h"
 
-namespace tervin {
+namespace decoders {
 
 // Decoding tables of the VX-10, VX-11 and VX-12M.
 const DecoderTables& vx10Tables();
 
-}  // namespace tervin
+}  // namespace decoders

@@ -1,9 +1,9 @@
-#include "bm_class2.h"
+#include "decoders/vx90/bm_class2.h"
 
-#include "vx90_tables.h"
+#include "decoders/vx90/vx90_tables.h"
 
-namespace tervin {
+namespace decoders {
 
 BmClass2::BmClass2(std::atomic<long>& alive) : ConverterObject(kName, vx90Tables(), alive) {}
 
-}  // namespace tervin
+}  // namespace decoders

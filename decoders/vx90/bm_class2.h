@@ -1,8 +1,8 @@
 #pragma once
 
-#include "converter_object.h"
+#include "decoders/common/converter_object.h"
 
-namespace tervin {
+namespace decoders {
 
 // The VX-90 decoder class, registered as "Tervin2.BmClass2".
 class BmClass2 final : public ConverterObject {
@@ -11,4 +11,4 @@ public:
     explicit BmClass2(std::atomic<long>& alive);
 };
 
-}  // namespace tervin
+}  // namespace decoders

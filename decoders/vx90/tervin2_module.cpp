@@ -1,10 +1,10 @@
 // Entry points of the Tervin2 component library.
-#include "bm_class2.h"
-#include "component_server.h"
+#include "decoders/vx90/bm_class2.h"
+#include "platform/component/component_server.h"
 
 namespace {
 constexpr component::ClassEntry kClasses[] = {
-    {tervin::BmClass2::kName, &component::createObject<tervin::BmClass2>}};
+    {decoders::BmClass2::kName, &component::createObject<decoders::BmClass2>}};
 }  // namespace
 
 COMPONENT_SERVER(kClasses)

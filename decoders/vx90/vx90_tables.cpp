@@ -1,6 +1,6 @@
-#include "vx90_tables.h"
+#include "decoders/vx90/vx90_tables.h"
 
-namespace tervin {
+namespace decoders {
 namespace {
 
 constexpr UnitRule kCelsiusShift[] = {{'C', {}}};
@@ -89,4 +89,4 @@ constexpr DecoderTables kTables{
 
 const DecoderTables& vx90Tables() { return kTables; }
 
-}  // namespace tervin
+}  // namespace decoders

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "decoder_tables.h"
+#include "decoders/common/decoder_tables.h"
 
-namespace tervin {
+namespace decoders {
 
 // Decoding tables of the VX-90.
 const DecoderTables& vx90Tables();
 
-}  // namespace tervin
+}  // namespace decoders

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "component_abi.h"
+#include "platform/component/component_abi.h"
 
 namespace component {
 

@@ -1,4 +1,4 @@
-#include "component_loader.h"
+#include "platform/component/component_loader.h"
 
 #include <dlfcn.h>
 
@@ -6,9 +6,9 @@
 #include <cctype>
 #include <filesystem>
 
-#include "component_error.h"
-#include "component_registry.h"
-#include "trusted_file.h"
+#include "platform/component/component_error.h"
+#include "platform/component/component_registry.h"
+#include "platform/component/trusted_file.h"
 
 namespace component {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "component_abi.h"
-#include "component_object.h"
+#include "platform/component/component_abi.h"
+#include "platform/component/component_object.h"
 
 namespace component {
 

@@ -1,6 +1,6 @@
-#include "component_object.h"
+#include "platform/component/component_object.h"
 
-#include "component_error.h"
+#include "platform/component/component_error.h"
 
 namespace component {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "component_abi.h"
+#include "platform/component/component_abi.h"
 
 namespace component {
 

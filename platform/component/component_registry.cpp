@@ -1,4 +1,4 @@
-#include "component_registry.h"
+#include "platform/component/component_registry.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,8 +12,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "component_error.h"
-#include "trusted_file.h"
+#include "platform/component/component_error.h"
+#include "platform/component/trusted_file.h"
 
 namespace component {
 namespace fs = std::filesystem;

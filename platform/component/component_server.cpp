@@ -1,4 +1,4 @@
-#include "component_server.h"
+#include "platform/component/component_server.h"
 
 #include <dlfcn.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "component_error.h"
-#include "component_registry.h"
+#include "platform/component/component_error.h"
+#include "platform/component/component_registry.h"
 
 namespace component {
 namespace {

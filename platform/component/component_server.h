@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <span>
 
-#include "component_abi.h"
+#include "platform/component/component_abi.h"
 
 namespace component {
 

@@ -1,4 +1,4 @@
-#include "trusted_file.h"
+#include "platform/component/trusted_file.h"
 
 #include <fcntl.h>
 #include <sys/auxv.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "component_error.h"
+#include "platform/component/component_error.h"
 
 namespace component {
 namespace {

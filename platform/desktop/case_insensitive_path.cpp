@@ -1,4 +1,4 @@
-#include "case_insensitive_path.h"
+#include "platform/desktop/case_insensitive_path.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "disc_root.h"
+#include "platform/desktop/disc_root.h"
 
 namespace desktop {
 

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "shell_opener.h"
+#include "platform/desktop/shell_opener.h"
 
 namespace desktop {
 

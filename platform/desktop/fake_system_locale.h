@@ -1,6 +1,6 @@
 #pragma once
 
-#include "system_locale.h"
+#include "platform/desktop/system_locale.h"
 
 namespace desktop {
 

@@ -1,4 +1,4 @@
-#include "locale_id_map.h"
+#include "platform/desktop/locale_id_map.h"
 
 #include <array>
 #include <string_view>

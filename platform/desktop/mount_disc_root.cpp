@@ -1,4 +1,4 @@
-#include "mount_disc_root.h"
+#include "platform/desktop/mount_disc_root.h"
 
 #include <QDir>
 #include <QStorageInfo>

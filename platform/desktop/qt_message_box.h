@@ -1,6 +1,6 @@
 #pragma once
 
-#include "message_box.h"
+#include "platform/desktop/message_box.h"
 
 namespace desktop {
 

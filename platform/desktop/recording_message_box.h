@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "message_box.h"
+#include "platform/desktop/message_box.h"
 
 namespace desktop {
 

@@ -1,8 +1,8 @@
-#include "system_locale_from_files.h"
+#include "platform/desktop/system_locale_from_files.h"
 
 #include <QFile>
 
-#include "locale_id_map.h"
+#include "platform/desktop/locale_id_map.h"
 
 namespace desktop {
 namespace {

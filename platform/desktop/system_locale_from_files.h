@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "system_locale.h"
+#include "platform/desktop/system_locale.h"
 
 namespace desktop {
 

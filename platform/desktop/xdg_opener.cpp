@@ -1,4 +1,4 @@
-#include "xdg_opener.h"
+#include "platform/desktop/xdg_opener.h"
 
 #include <QFileInfo>
 #include <QObject>

@@ -3,7 +3,7 @@
 #include <QString>
 #include <chrono>
 
-#include "shell_opener.h"
+#include "platform/desktop/shell_opener.h"
 
 namespace desktop {
 

@@ -1,4 +1,4 @@
-#include "fake_serial_port.h"
+#include "platform/serial/fake_serial_port.h"
 
 namespace serial {
 

@@ -3,7 +3,7 @@
 #include <QList>
 #include <optional>
 
-#include "serial_port.h"
+#include "platform/serial/serial_port.h"
 
 namespace serial {
 

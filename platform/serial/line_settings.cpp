@@ -1,8 +1,8 @@
-#include "line_settings.h"
+#include "platform/serial/line_settings.h"
 
 #include <QStringList>
 
-#include "serial_error.h"
+#include "platform/serial/serial_error.h"
 
 namespace serial {
 namespace {

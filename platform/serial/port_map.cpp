@@ -1,4 +1,4 @@
-#include "port_map.h"
+#include "platform/serial/port_map.h"
 
 #include <pwd.h>
 #include <unistd.h>

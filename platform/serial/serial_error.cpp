@@ -1,6 +1,6 @@
-#include "serial_error.h"
+#include "platform/serial/serial_error.h"
 
-#include "port_map.h"
+#include "platform/serial/port_map.h"
 
 namespace serial {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "line_settings.h"
-#include "serial_error.h"
+#include "platform/serial/line_settings.h"
+#include "platform/serial/serial_error.h"
 
 namespace serial {
 

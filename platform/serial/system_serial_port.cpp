@@ -1,4 +1,4 @@
-#include "system_serial_port.h"
+#include "platform/serial/system_serial_port.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -3,8 +3,8 @@
 #include <QSerialPort>
 #include <chrono>
 
-#include "port_map.h"
-#include "serial_port.h"
+#include "platform/serial/port_map.h"
+#include "platform/serial/serial_port.h"
 
 namespace serial {
 

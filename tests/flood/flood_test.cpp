@@ -14,14 +14,14 @@
 #include <random>
 #include <thread>
 
-#include "capture_cycle.h"
-#include "frm_lodrix.h"
-#include "process_runner.h"
+#include "apps/lodrix/frm_lodrix.h"
+#include "capture/capture_cycle.h"
+#include "platform/serial/system_serial_port.h"
 #include "protocol/meter_protocol.h"
-#include "pty_pair.h"
-#include "resident_memory.h"
-#include "scripted_decoders.h"
-#include "system_serial_port.h"
+#include "tests/support/process_runner.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/resident_memory.h"
+#include "tests/support/scripted_decoders.h"
 
 namespace {
 
@@ -97,12 +97,12 @@ class FloodTest : public QObject {
 
 private slots:
     void captureCycleUnderTheWindow() {
-        testing_support::PtyPair pty;
+        support::PtyPair pty;
         QTemporaryDir ports;
         QFile::link(QString::fromStdString(pty.slavePath()), ports.path() + "/com1");
         serial::SystemSerialPort port{serial::PortMap(ports.path().toStdString())};
-        testing_support::CoreDecoderFactory decoders;
-        lodrix::CaptureCycle cycle(port, decoders);
+        support::CoreDecoderFactory decoders;
+        capture::CaptureCycle cycle(port, decoders);
         QStringList failures;
         lodrix::FrmLodrix window(cycle, [&](QWidget*, const QString&, const QString& text) {
             failures << text;
@@ -113,9 +113,9 @@ private slots:
         window.findChild<QAction*>("mnuStart")->trigger();
         const int seconds = floodSeconds();
         QTest::qWait(3000);
-        const long settledKiB = testing_support::residentKiB();
+        const long settledKiB = support::residentKiB();
         QTest::qWait((seconds - 3) * 1000);
-        const long endKiB = testing_support::residentKiB();
+        const long endKiB = support::residentKiB();
         flooder.stop();
         const auto& health = cycle.health();
         qInfo("window: %lld bytes sent in %d s, %ld requests, %ld bad frames, %ld bytes "
@@ -124,7 +124,7 @@ private slots:
               health.discardedBytes, settledKiB, endKiB);
 
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join("; ")));
-        QCOMPARE(cycle.state(), lodrix::CaptureState::Capturing);
+        QCOMPARE(cycle.state(), capture::CaptureState::Capturing);
         QVERIFY(flooder.sent() > 1'000'000);
         QVERIFY(health.badFrames > 0);
         // No reply ever comes: the first request, then one every 4 s.
@@ -134,10 +134,10 @@ private slots:
     }
 
     void lodrixLog() {
-        testing_support::PtyPair pty;
-        testing_support::TempDir home;
+        support::PtyPair pty;
+        support::TempDir home;
         const std::map<std::string, std::string> env{{"XDG_DATA_HOME", home.path() + "/data"}};
-        QCOMPARE(testing_support::runProcess({COMPONENT_REGISTER, TERVIN2_LIBRARY}, {}, env).exitCode, 0);
+        QCOMPARE(support::runProcess({COMPONENT_REGISTER, TERVIN2_LIBRARY}, {}, env).exitCode, 0);
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home.path() + "/data"));
 
         Flooder flooder(pty.masterFd());

@@ -14,13 +14,13 @@
 #include <set>
 #include <string>
 
-#include "capture_cycle.h"
-#include "component_decoder_factory.h"
-#include "hex_line.h"
-#include "process_runner.h"
-#include "resident_memory.h"
-#include "system_serial_port.h"
-#include "sim_process.h"
+#include "capture/capture_cycle.h"
+#include "capture/component_decoder_factory.h"
+#include "formats/hex_line.h"
+#include "platform/serial/system_serial_port.h"
+#include "tests/support/process_runner.h"
+#include "tests/support/resident_memory.h"
+#include "tests/support/sim_process.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     const std::map<std::string, std::string> env = {
         {"XDG_DATA_HOME", (home.path() + "/data").toStdString()},
         {"XDG_CONFIG_HOME", (home.path() + "/config").toStdString()}};
-    if (testing_support::runProcess({COMPONENT_REGISTER, TERVIN2_LIBRARY}, {}, env).exitCode != 0) {
+    if (support::runProcess({COMPONENT_REGISTER, TERVIN2_LIBRARY}, {}, env).exitCode != 0) {
         std::fprintf(stderr, "soak: cannot register the decoder\n");
         return 1;
     }
@@ -99,16 +99,16 @@ int main(int argc, char** argv) {
     }
 
     serial::SystemSerialPort port;
-    lodrix::ComponentDecoderFactory decoders;
-    lodrix::CaptureCycle cycle(port, decoders);
+    capture::ComponentDecoderFactory decoders;
+    capture::CaptureCycle cycle(port, decoders);
     cycle.load();
 
     // What each reply decodes to when it arrives whole and in step: a fresh decoder each.
     std::set<QString> expected;
     for (const char* f : kFrames) {
         std::string error;
-        const auto bytes = tools::parseHexLine(f, error);
-        const auto decoder = decoders.create(lodrix::CaptureCycle::kDefaultDecoder);
+        const auto bytes = formats::parseHexLine(f, error);
+        const auto decoder = decoders.create(capture::CaptureCycle::kDefaultDecoder);
         const std::string line = decoder->decode(*bytes);
         expected.insert(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
     }
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
     long inStep = 0, garbled = 0, warnings = 0;
     std::string firstGarbled;
     bool stopAfterNextFrame = false;
-    QObject::connect(&cycle, &lodrix::CaptureCycle::frameDecoded,
+    QObject::connect(&cycle, &capture::CaptureCycle::frameDecoded,
                      [&](const QByteArray&, const QString& result) {
                          if (expected.count(result)) {
                              ++inStep;
@@ -129,8 +129,8 @@ int main(int argc, char** argv) {
                              cycle.toggle();
                          }
                      });
-    QObject::connect(&cycle, &lodrix::CaptureCycle::failed,
-                     [&](const lodrix::CaptureFailure& failure) {
+    QObject::connect(&cycle, &capture::CaptureCycle::failed,
+                     [&](const capture::CaptureFailure& failure) {
                          ++warnings;
                          std::printf("warning: %s\n", qPrintable(failure.message()));
                      });
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> simArgs = {
         "--link", "com1",       "--frames", framesFile, "--noise", "0.03",   "--drop",
         "0.03",   "--truncate", "0.03",     "--seed",   "7",       "--count"};
-    testing_support::SimProcess faulty(simArgs, env);
+    support::SimProcess faulty(simArgs, env);
     if (!faulty.readLine()) {
         std::fprintf(stderr, "soak: meter-sim did not start: %s\n", faulty.errors().c_str());
         return 1;
@@ -153,13 +153,13 @@ int main(int argc, char** argv) {
         [&] {
             if (baselineKiB == 0 &&
                 clock.elapsed() >= std::chrono::milliseconds(baselineAfter).count())
-                baselineKiB = testing_support::residentKiB();
+                baselineKiB = support::residentKiB();
             return clock.elapsed() >= seconds * 1000;
         },
         std::chrono::seconds(seconds + 1));
-    const long endKiB = testing_support::residentKiB();
+    const long endKiB = support::residentKiB();
     stopAfterNextFrame = true;
-    runUntil([&] { return cycle.state() == lodrix::CaptureState::Stopped; }, 30s);
+    runUntil([&] { return cycle.state() == capture::CaptureState::Stopped; }, 30s);
     faulty.signal(SIGTERM);
     faulty.waitExit();
     auto counts = parseCounts(faulty.restOfOutput());
@@ -190,19 +190,19 @@ int main(int argc, char** argv) {
     check(warnings == 0, "no warning while the line was only noisy");
 
     // An adapter pulled: reported once, capture stops; a new simulator is captured again.
-    testing_support::SimProcess unplugged(
+    support::SimProcess unplugged(
         {"--link", "com1", "--frames", framesFile, "--hangup-after", "5"}, env);
     unplugged.readLine();
     const long before = inStep;
     cycle.toggle();
     runUntil([&] { return warnings > 0; }, 20s);
     runUntil([] { return false; }, 2s);  // a second report would come now
-    check(warnings == 1 && cycle.state() == lodrix::CaptureState::Stopped,
+    check(warnings == 1 && cycle.state() == capture::CaptureState::Stopped,
           "a hang-up is reported once and capture stops");
     check(inStep - before == 5, "the replies before the hang-up were captured");
     unplugged.waitExit();
 
-    testing_support::SimProcess replugged({"--link", "com1", "--frames", framesFile}, env);
+    support::SimProcess replugged({"--link", "com1", "--frames", framesFile}, env);
     replugged.readLine();
     const long again = inStep;
     cycle.toggle();

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
-namespace testing_support {
+namespace support {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -30,4 +30,4 @@ inline Bytes bytesOf(const QByteArray& q) {
     return Bytes(q.begin(), q.end());
 }
 
-}  // namespace testing_support
+}  // namespace support

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <chrono>
 
-namespace testing_support {
+namespace support {
 
 // Runs the event loop until `done()` holds or `limit` passes; returns done().
 template <typename Predicate>
@@ -24,4 +24,4 @@ inline void spin(std::chrono::milliseconds span) {
     waitUntil([] { return false; }, span);
 }
 
-}  // namespace testing_support
+}  // namespace support

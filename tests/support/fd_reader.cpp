@@ -1,9 +1,9 @@
-#include "fd_reader.h"
+#include "tests/support/fd_reader.h"
 
 #include <poll.h>
 #include <unistd.h>
 
-namespace testing_support {
+namespace support {
 
 std::vector<std::uint8_t> readFor(int fd, std::chrono::milliseconds wait, std::size_t atLeast,
                                   bool* hungUp) {
@@ -26,4 +26,4 @@ std::vector<std::uint8_t> readFor(int fd, std::chrono::milliseconds wait, std::s
     return bytes;
 }
 
-}  // namespace testing_support
+}  // namespace support

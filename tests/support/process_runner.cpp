@@ -1,4 +1,4 @@
-#include "process_runner.h"
+#include "tests/support/process_runner.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-namespace testing_support {
+namespace support {
 
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& input,
                          const std::map<std::string, std::string>& env) {
@@ -89,4 +89,4 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(m_path, ec);
 }
 
-}  // namespace testing_support
+}  // namespace support

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace support {
 
 struct ProcessResult {
     int exitCode = -1;  // -1 when killed by a signal
@@ -30,4 +30,4 @@ private:
     std::string m_path;
 };
 
-}  // namespace testing_support
+}  // namespace support

@@ -1,4 +1,4 @@
-#include "pty_pair.h"
+#include "tests/support/pty_pair.h"
 
 #include <fcntl.h>
 #include <pty.h>
@@ -7,9 +7,9 @@
 
 #include <stdexcept>
 
-#include "fd_reader.h"
+#include "tests/support/fd_reader.h"
 
-namespace testing_support {
+namespace support {
 
 PtyPair::PtyPair() {
     int slave = -1;
@@ -47,4 +47,4 @@ void PtyPair::closeMaster() {
     m_master = -1;
 }
 
-}  // namespace testing_support
+}  // namespace support

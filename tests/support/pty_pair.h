@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace support {
 
 // A raw pseudo-terminal pair made in the test: the port under test opens slavePath(); the test
 // plays the meter on the master side. The test keeps no slave descriptor of its own, so closing
@@ -29,4 +29,4 @@ private:
     std::string m_slavePath;
 };
 
-}  // namespace testing_support
+}  // namespace support

@@ -1,9 +1,9 @@
-#include "resident_memory.h"
+#include "tests/support/resident_memory.h"
 
 #include <fstream>
 #include <string>
 
-namespace testing_support {
+namespace support {
 
 long residentKiB() {
     std::ifstream status("/proc/self/status");
@@ -19,4 +19,4 @@ long residentKiB() {
     return 0;
 }
 
-}  // namespace testing_support
+}  // namespace support

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace testing_support {
+namespace support {
 
 // The process's resident set size in KiB, from /proc/self/status (0 when unknown).
 long residentKiB();
 
-}  // namespace testing_support
+}  // namespace support

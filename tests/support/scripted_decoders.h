@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "decoder_factory.h"
-#include "line_decoder.h"
-#include "vx90_tables.h"
+#include "capture/decoder_factory.h"
+#include "decoders/common/line_decoder.h"
+#include "decoders/vx90/vx90_tables.h"
 
-namespace testing_support {
+namespace support {
 
 // Decoders for the capture tests. Each object answers the next scripted line on its first call
 // and "HELD" on any later one, so a reused object shows at once. Creation can be made to fail.
-class ScriptedDecoderFactory : public lodrix::DecoderFactory {
+class ScriptedDecoderFactory : public capture::DecoderFactory {
 public:
-    std::unique_ptr<lodrix::Decoder> create(const std::string& className) override {
+    std::unique_ptr<capture::Decoder> create(const std::string& className) override {
         createdNames.push_back(className);
         if (!createFailure.empty()) throw std::runtime_error(createFailure);
         const std::string line = lines.isEmpty() ? "DCV, 1.23456E+0\r\n" : lines.takeFirst();
@@ -31,7 +31,7 @@ public:
     int alive = 0;
 
 private:
-    class Scripted : public lodrix::Decoder {
+    class Scripted : public capture::Decoder {
     public:
         Scripted(std::string line, ScriptedDecoderFactory& f) : m_line(std::move(line)), m_f(f) {
             ++m_f.alive;
@@ -51,22 +51,22 @@ private:
 };
 
 // The real VX-90 decoding core behind the factory interface, without the component layer.
-class CoreDecoderFactory : public lodrix::DecoderFactory {
+class CoreDecoderFactory : public capture::DecoderFactory {
 public:
-    std::unique_ptr<lodrix::Decoder> create(const std::string&) override {
+    std::unique_ptr<capture::Decoder> create(const std::string&) override {
         return std::make_unique<Core>();
     }
 
 private:
-    class Core : public lodrix::Decoder {
+    class Core : public capture::Decoder {
     public:
         std::string decode(std::span<const std::uint8_t> frame) override {
             return m_decoder.decode(frame).line;
         }
 
     private:
-        tervin::LineDecoder m_decoder{tervin::vx90Tables()};
+        decoders::LineDecoder m_decoder{decoders::vx90Tables()};
     };
 };
 
-}  // namespace testing_support
+}  // namespace support

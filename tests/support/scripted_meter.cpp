@@ -1,11 +1,11 @@
-#include "scripted_meter.h"
+#include "tests/support/scripted_meter.h"
 
 #include <algorithm>
 #include <thread>
 
 #include "protocol/meter_protocol.h"
 
-namespace testing_support {
+namespace support {
 
 ScriptedMeter::Bytes ScriptedMeter::reply(std::uint8_t group, std::uint8_t function,
                                           const char* display, std::uint8_t status) {
@@ -36,4 +36,4 @@ void ScriptedMeter::send(const std::vector<Bytes>& chunks, std::chrono::millisec
     }
 }
 
-}  // namespace testing_support
+}  // namespace support

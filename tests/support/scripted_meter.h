@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "pty_pair.h"
+#include "tests/support/pty_pair.h"
 
-namespace testing_support {
+namespace support {
 
 // Plays the meter on the master side of a pseudo-terminal: waits for request frames and
 // answers them with scripted bytes. Meant to run on a thread of its own.
@@ -31,4 +31,4 @@ private:
     PtyPair& m_pty;
 };
 
-}  // namespace testing_support
+}  // namespace support

@@ -1,4 +1,4 @@
-#include "sim_process.h"
+#include "tests/support/sim_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace testing_support {
+namespace support {
 
 std::string meterSimPath() {
     const char* path = std::getenv("METER_SIM");
@@ -112,4 +112,4 @@ const std::string& SimProcess::errors() {
     return m_errText;
 }
 
-}  // namespace testing_support
+}  // namespace support

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace support {
 
 // meter-sim running in the background, with its standard output and error captured.
 class SimProcess {
@@ -43,4 +43,4 @@ private:
 // The path of the meter-sim program under test.
 std::string meterSimPath();
 
-}  // namespace testing_support
+}  // namespace support

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace testing_support {
+namespace support {
 
 // The p-quantile of `v`, linear between the two nearest ranks (the median of an even count is
 // the mean of the middle two).
@@ -30,4 +30,4 @@ inline void printTimingHeader() {
     std::printf("%-40s %8s %9s %9s %9s %4s\n", "figure", "interval", "median", "p95", "worst", "n");
 }
 
-}  // namespace testing_support
+}  // namespace support

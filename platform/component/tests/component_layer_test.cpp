@@ -15,10 +15,10 @@
 #include <iostream>
 #include <thread>
 
-#include "component_error.h"
-#include "component_loader.h"
-#include "component_registry.h"
-#include "process_runner.h"
+#include "platform/component/component_error.h"
+#include "platform/component/component_loader.h"
+#include "platform/component/component_registry.h"
+#include "tests/support/process_runner.h"
 
 namespace {
 
@@ -29,8 +29,8 @@ using component::ComponentRegistry;
 using testing::HasSubstr;
 using testing::Not;
 using namespace std::chrono_literals;
-using testing_support::runProcess;
-using testing_support::TempDir;
+using support::runProcess;
+using support::TempDir;
 
 namespace fs = std::filesystem;
 
@@ -62,7 +62,7 @@ class ComponentLayer : public testing::Test {
 protected:
     void SetUp() override { ::setenv("XDG_DATA_HOME", m_data.path().c_str(), 1); }
 
-    testing_support::ProcessResult registerTool(std::vector<std::string> args) {
+    support::ProcessResult registerTool(std::vector<std::string> args) {
         args.insert(args.begin(), COMPONENT_REGISTER);
         return runProcess(args, {}, {{"XDG_DATA_HOME", m_data.path()}});
     }

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "component_abi.h"
+#include "platform/component/component_abi.h"
 
 namespace {
 

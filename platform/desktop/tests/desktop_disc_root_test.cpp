@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "case_insensitive_path.h"
-#include "mount_disc_root.h"
-#include "process_runner.h"
+#include "platform/desktop/case_insensitive_path.h"
+#include "platform/desktop/mount_disc_root.h"
+#include "tests/support/process_runner.h"
 
 using desktop::CaseInsensitivePath;
 
@@ -22,7 +22,7 @@ void touch(const std::string& path) {
 }
 
 TEST(CaseInsensitivePath, FindsEachNameWhateverItsCase) {
-    testing_support::TempDir dir;
+    support::TempDir dir;
     const std::string root = dir.path();
     for (const char* file : {"/eng/disk1/setup.exe", "/eng/zentara us.pdf", "/JPN/Disk1/SETUP.EXE",
                              "/readmeeng.txt", "/Both/a.txt", "/both/A.txt", "/both/b.txt"}) {
@@ -57,7 +57,7 @@ TEST(CaseInsensitivePath, FindsEachNameWhateverItsCase) {
 // A disc with both ENG/ and eng/ (and ENG/Disk1/ besides eng/disk1/): each spelling is
 // tried in turn, going back as far as needed, until one path leads to the file.
 TEST(CaseInsensitivePath, GoesBackToTheSpellingThatHoldsTheFile) {
-    testing_support::TempDir dir;
+    support::TempDir dir;
     const std::string root = dir.path();
     for (const char* file : {"/ENG/Disk1/readme.txt", "/ENG/notes.txt", "/eng/disk1/setup.exe",
                              "/eng/Zentara Us.pdf"}) {
@@ -98,7 +98,7 @@ QStringList mountPoints() {
 }
 
 TEST(MountDiscRoot, IsTheMountPointHoldingTheCurrentDirectory) {
-    testing_support::TempDir dir;
+    support::TempDir dir;
     const std::string deep = dir.path() + "/a/b c/d";
     std::filesystem::create_directories(deep);
     const QString saved = QDir::currentPath();

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <string>
 
-#include "locale_id_map.h"
-#include "process_runner.h"
-#include "system_locale_from_files.h"
+#include "platform/desktop/locale_id_map.h"
+#include "platform/desktop/system_locale_from_files.h"
+#include "tests/support/process_runner.h"
 
 using desktop::LocaleIdMap;
 using desktop::SystemLocaleFromFiles;
@@ -76,7 +76,7 @@ TEST(SystemLocaleFromFiles, ReadsLangOfTheFirstFileThatSetsIt) {
         {"binary garbage", "\x01\xff\xfeLANG\x00=ja", nullptr, "C", 1033},
     };
     for (const Case& c : cases) {
-        testing_support::TempDir dir;
+        support::TempDir dir;
         const std::string debian = dir.path() + "/locale";
         const std::string systemd = dir.path() + "/locale.conf";
         if (c.debianFile) writeFile(debian, c.debianFile);
@@ -89,7 +89,7 @@ TEST(SystemLocaleFromFiles, ReadsLangOfTheFirstFileThatSetsIt) {
 }
 
 TEST(SystemLocaleFromFiles, IgnoresTheUsersLocaleInTheEnvironment) {
-    testing_support::TempDir dir;
+    support::TempDir dir;
     const std::string file = dir.path() + "/locale";
     writeFile(file, "LANG=en_US.UTF-8\n");
     ::setenv("LANG", "ja_JP.UTF-8", 1);

@@ -4,7 +4,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "qt_message_box.h"
+#include "platform/desktop/qt_message_box.h"
 
 class DesktopMessageBoxTest : public QObject {
     Q_OBJECT

@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "xdg_opener.h"
+#include "platform/desktop/xdg_opener.h"
 
 using desktop::XdgOpener;
 using namespace std::chrono_literals;

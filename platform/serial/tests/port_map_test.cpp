@@ -1,4 +1,4 @@
-#include "port_map.h"
+#include "platform/serial/port_map.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "process_runner.h"
+#include "tests/support/process_runner.h"
 
 namespace serial {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(PortMap, ChoosesTheLinkElseTheTtySDevice) {
-    testing_support::TempDir temp;
+    support::TempDir temp;
     const fs::path dir = fs::path(temp.path()) / "ports";
     fs::create_directories(dir);
     const fs::path device = fs::path(temp.path()) / "ttyFAKE0";
@@ -45,7 +45,7 @@ TEST(PortMap, ChoosesTheLinkElseTheTtySDevice) {
 }
 
 TEST(PortMap, ForDeviceLeadsEveryPortToThatDevice) {
-    testing_support::TempDir temp;
+    support::TempDir temp;
     const fs::path device = fs::path(temp.path()) / "ttyFAKE1";
     std::ofstream(device).put('x');
     fs::create_symlink(device, fs::path(temp.path()) / "by-id");

@@ -1,4 +1,4 @@
-#include "system_serial_port.h"
+#include "platform/serial/system_serial_port.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,21 +11,21 @@
 #include <filesystem>
 #include <thread>
 
-#include "bytes.h"
-#include "event_wait.h"
-#include "process_runner.h"
-#include "pty_pair.h"
+#include "tests/support/bytes.h"
+#include "tests/support/event_wait.h"
+#include "tests/support/process_runner.h"
+#include "tests/support/pty_pair.h"
 
 namespace serial {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing_support::PtyPair;
-using testing_support::qbytes;
-using testing_support::run;
-using testing_support::spin;
-using testing_support::waitUntil;
+using support::PtyPair;
+using support::qbytes;
+using support::run;
+using support::spin;
+using support::waitUntil;
 
 const LineSettings kMeterLine = LineSettings::parse(QStringLiteral("9600,N,8,1"));
 
@@ -43,7 +43,7 @@ protected:
         return std::make_unique<SystemSerialPort>(PortMap(m_portsDir));
     }
 
-    testing_support::TempDir m_temp;
+    support::TempDir m_temp;
     fs::path m_portsDir = fs::path(m_temp.path()) / "lodrix" / "ports";
     PtyPair m_pty;
 };

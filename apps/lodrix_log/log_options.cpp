@@ -1,0 +1,156 @@
+#include "apps/lodrix_log/log_options.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "apps/cli/cli_style.h"
+#include "platform/serial/port_map.h"
+
+namespace lodrix_log {
+namespace {
+
+constexpr long kMaxDurationMs = 100L * 365 * 24 * 3600 * 1000;  // a hundred years
+
+std::string inQuotes(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+std::optional<long> positiveWhole(const std::string& text) {
+    long value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value <= 0) return std::nullopt;
+    return value;
+}
+
+// "3", "com3", "Com3" or "COM3".
+std::optional<int> parsePort(const std::string& text) {
+    if (const auto named = serial::PortMap::parsePortName(text)) return named;
+    const auto n = positiveWhole(text);
+    if (n && serial::PortMap::isValidPort(static_cast<int>(*n))) return static_cast<int>(*n);
+    return std::nullopt;
+}
+
+// Seconds, whole or with a fraction ("90", "2.5"), as milliseconds.
+std::optional<long> parseDurationMs(const std::string& text) {
+    if (text.empty() || !(text[0] >= '0' && text[0] <= '9')) return std::nullopt;
+    double seconds = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds)) {
+        return std::nullopt;
+    }
+    const double ms = std::round(seconds * 1000.0);
+    if (ms < 1 || ms > static_cast<double>(kMaxDurationMs)) return std::nullopt;
+    return static_cast<long>(ms);
+}
+
+// A check whose message says what the value should have been.
+CLI::Validator accepting(const char* what, bool (*ok)(const std::string&)) {
+    return CLI::Validator(
+        [what, ok](std::string& value) {
+            return ok(value) ? std::string() : inQuotes(value) + " is not " + what;
+        },
+        "");
+}
+
+}  // namespace
+
+std::optional<LogOptions> LogOptions::parse(const std::vector<std::string>& args, Exit& exit) {
+    LogOptions o;
+    std::string port, count, duration;
+    bool list = false, probe = false;
+
+    CLI::App app("Headless capture from a VX-90 meter (or another decoder class): each reading "
+                 "with a time stamp, optionally to a CSV file and a link journal.",
+                 "lodrix-log");
+    auto* portOption =
+        app.add_option("--port", port,
+                       "port ComN, 1 to 16 or com1 to com16 (default 1): the device that the "
+                       "link $XDG_CONFIG_HOME/lodrix/ports/comN points to, else /dev/ttyS<N-1>")
+            ->check(accepting("a port number from 1 to 16",
+                              [](const std::string& v) { return parsePort(v).has_value(); }));
+    auto* deviceOption = app.add_option("--device", o.device,
+                                        "the serial device PATH instead of a port number")
+                             ->check(accepting("a device path",
+                                               [](const std::string& v) { return !v.empty(); }));
+    deviceOption->excludes(portOption);
+    app.add_option("--decoder", o.decoder, "decoder class (default Tervin2.BmClass2)")
+        ->check(accepting("a decoder class name", [](const std::string& v) { return !v.empty(); }));
+    const auto fileName = accepting("a file name", [](const std::string& v) { return !v.empty(); });
+    app.add_option("--csv", o.csv, "append one row per reading to FILE")->check(fileName);
+    app.add_option("--journal", o.journal,
+                   "append every request and reply, with time stamps, to FILE")
+        ->check(fileName);
+    app.add_option("--count", count, "end after N readings")
+        ->check(accepting("a whole number above 0",
+                          [](const std::string& v) { return positiveWhole(v).has_value(); }));
+    app.add_option("--duration", duration, "end after SECONDS (a fraction allowed)")
+        ->check(accepting("a number of seconds above 0",
+                          [](const std::string& v) { return parseDurationMs(v).has_value(); }));
+    app.add_flag("--quiet", o.quiet, "no reading lines on standard output");
+    std::string format = "text";
+    app.add_option("--format", format,
+                   "standard output: text (default), jsonl (the MQTT payload, one JSON object a "
+                   "line) or influx (InfluxDB line protocol)")
+        ->check(CLI::IsMember({"text", "jsonl", "influx"}));
+    auto* mqtt = app.add_option("--mqtt", o.fleet.mqttUrl,
+                                "publish on the MQTT broker at mqtt://host[:port]/prefix or "
+                                "mqtts://host[:port]/prefix; user name and password come from "
+                                "--mqtt-credentials or LODRIX_MQTT_USERNAME/LODRIX_MQTT_PASSWORD");
+    app.add_option("--mqtt-ca", o.fleet.caFile, "CA certificates for mqtts://")->needs(mqtt);
+    app.add_option("--mqtt-credentials", o.fleet.credentialsFile,
+                   "FILE with the user name on its first line, the password on its second "
+                   "(mode 600)")
+        ->needs(mqtt);
+    app.add_option("--meter-id", o.fleet.meterId,
+                   "the meter's name in topics and tags (default: com1, or the device's name)");
+    app.add_option("--mqtt-queue", o.fleet.queueLimit,
+                   "readings kept while the broker is away (default 10000; the oldest go first)")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{10'000'000}))
+        ->needs(mqtt);
+    app.add_flag("--homeassistant", o.fleet.homeAssistant,
+                 "publish Home Assistant discovery so the meter shows as a sensor")
+        ->needs(mqtt);
+    auto* listFlag =
+        app.add_flag("--list", list, "list the serial devices and the ComN links to them");
+    auto* probeFlag = app.add_flag(
+        "--probe", probe, "ask each DEVICE (default: each listed one) for one reading");
+    app.add_option("DEVICE", o.probeDevices, "the devices for --probe");
+    listFlag->excludes(probeFlag);
+    app.footer(
+        "Exit codes: 0 done, 1 no meter answered (--probe) or another failure, 2 bad command\n"
+        "line, 3 CSV or journal file not usable, 4 port cannot be opened, 5 decoder failed.");
+
+    const auto bad = [&](const std::string& message) {
+        exit = {cli::kBadCommandLine, cli::badCommandLineText("lodrix-log", message), true};
+        return std::nullopt;
+    };
+    if (auto done = cli::parseCommandLine(app, args)) {
+        exit = {done->code, done->text, done->toStandardError};
+        return std::nullopt;
+    }
+    if (!probe && !o.probeDevices.empty()) {
+        return bad("unexpected argument " + o.probeDevices.front());
+    }
+    if (!port.empty()) o.port = *parsePort(port);
+    o.format = format == "jsonl" ? Format::Jsonl : format == "influx" ? Format::Influx : Format::Text;
+    if (!count.empty()) o.count = *positiveWhole(count);
+    if (!duration.empty()) o.durationMs = *parseDurationMs(duration);
+
+    if (list || probe) {
+        const char* mode = list ? "--list" : "--probe";
+        for (const auto* option : app.get_options()) {
+            const std::string& name = option->get_name();
+            if (option->count() > 0 && name != "--list" && name != "--probe" &&
+                name != "DEVICE") {
+                return bad(std::string(mode) + " takes no logging options");
+            }
+        }
+        o.mode = list ? Mode::List : Mode::Probe;
+    }
+    if (o.mode == Mode::Log && !o.csv.empty() && o.csv == o.journal) {
+        return bad("--csv and --journal name the same file");
+    }
+    return o;
+}
+
+}  // namespace lodrix_log

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fleet/fleet_options.h"
+
+namespace lodrix_log {
+
+// What the command line asks for.
+struct LogOptions {
+    enum class Mode { Log, List, Probe };
+    // What standard output shows of each reading: the time stamp, the reading for a person and
+    // its line; the MQTT payload as JSON lines; InfluxDB line protocol.
+    enum class Format { Text, Jsonl, Influx };
+
+    Mode mode = Mode::Log;
+    int port = 1;        // --port N (used when `device` is empty)
+    std::string device;  // --device PATH
+    std::string decoder = "Tervin2.BmClass2";
+    std::string csv;      // empty: no CSV file
+    std::string journal;  // empty: no journal
+    long count = 0;       // 0: no limit
+    long durationMs = 0;  // 0: no limit
+    bool quiet = false;
+    Format format = Format::Text;
+    fleet::FleetOptions fleet;  // --mqtt and its companions
+    std::vector<std::string> probeDevices;  // --probe DEVICE...; empty: every listed device
+
+    // The options; or, when the program is to end at once (--help, --version, a bad command
+    // line), the exit code with the text to print.
+    struct Exit {
+        int code = 0;
+        std::string text;
+        bool toStandardError = false;
+    };
+    static std::optional<LogOptions> parse(const std::vector<std::string>& args, Exit& exit);
+};
+
+}  // namespace lodrix_log

@@ -1,0 +1,216 @@
+// lodrix-log publishing on a real broker: Debian's mosquitto started by the test on a free
+// loopback port, meter-sim on a pseudo-terminal, and a subscriber on libmosquitto. Every reading
+// of the CSV arrives, in order, also across a broker restart; the status topic says online and
+// offline, by the logger itself or by its last will.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <climits>
+#include <filesystem>
+#include <regex>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "fleet/tests/broker_fixture.h"
+#include "protocol/meter_protocol.h"
+#include "tests/support/process_runner.h"
+#include "tests/support/sim_process.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using fleet_test::Broker;
+using fleet_test::ChildProcess;
+using fleet_test::Message;
+using fleet_test::Subscriber;
+using fleet_test::lastIs;
+using testing::HasSubstr;
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// DC voltage readings 1.00000 to 1.00099 V: each frame its own value, so that order shows.
+std::string dcFrames(const std::string& dir) {
+    const std::string path = dir + "/frames.hex";
+    std::ofstream out(path);
+    for (int i = 0; i < 100; ++i) {
+        char display[16];
+        std::snprintf(display, sizeof display, " 1.%05dE+0", i);
+        protocol::Reading reading{0, 6, 0, {}};
+        std::copy_n(display, protocol::kDisplayLength, reading.display.begin());
+        for (const std::uint8_t b : protocol::buildReply(reading)) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%02X ", b);
+            out << hex;
+        }
+        out << '\n';
+    }
+    return path;
+}
+
+class LodrixLogMqtt : public ::testing::Test {
+protected:
+    LodrixLogMqtt() {
+        m_env = {{"XDG_DATA_HOME", m_dir.path() + "/data"},
+                 {"XDG_CONFIG_HOME", m_dir.path() + "/config"}};
+        const auto reg = support::runProcess({COMPONENT_REGISTER, TERVIN2_LIBRARY}, {}, m_env);
+        EXPECT_EQ(reg.exitCode, 0) << reg.err;
+    }
+
+    std::string startSim() {
+        m_sim = std::make_unique<support::SimProcess>(
+            std::vector<std::string>{"--frames", dcFrames(m_dir.path())}, m_env);
+        return m_sim->readLine().value_or("");
+    }
+
+    ChildProcess startLog(std::vector<std::string> args, const std::string& name) {
+        args.insert(args.begin(), LODRIX_LOG);
+        for (const auto& [key, value] : m_env) ::setenv(key.c_str(), value.c_str(), 1);
+        return ChildProcess(args, m_dir.path() + "/" + name + ".out",
+                            m_dir.path() + "/" + name + ".err");
+    }
+
+    support::TempDir m_dir;
+    std::map<std::string, std::string> m_env;
+    std::unique_ptr<support::SimProcess> m_sim;
+};
+
+TEST_F(LodrixLogMqtt, EveryReadingOfTheCsvArrivesInOrderAcrossABrokerRestart) {
+    std::filesystem::create_directories(m_dir.path() + "/broker");
+    Broker broker(m_dir.path() + "/broker");
+    broker.start();
+    Subscriber subscriber(broker.port(), {"lab/#"});
+    ASSERT_TRUE(subscriber.waitConnected(5s));
+    const std::string device = startSim();
+    ASSERT_FALSE(device.empty());
+    const std::string csv = m_dir.path() + "/run.csv";
+
+    ChildProcess log = startLog({"--device", device, "--mqtt", broker.url("lab"), "--meter-id",
+                                 "bench1", "--csv", csv, "--count", "40", "--quiet"},
+                                "restart");
+    ASSERT_TRUE(subscriber.waitFor(lastIs("lab/bench1/status", "online"), 10s));
+    std::this_thread::sleep_for(1500ms);
+    broker.stop();
+    std::this_thread::sleep_for(3s);  // readings wait in the logger's queue meanwhile
+    broker.start();
+    ASSERT_EQ(log.wait(60s), 0) << fleet_test::readFile(m_dir.path() + "/restart.err");
+
+    // The CSV holds every reading; the broker got each, in order.
+    std::vector<std::string> expected;
+    for (const std::string& row : splitLines(fleet_test::readFile(csv))) {
+        if (row.rfind("timestamp,", 0) == 0) continue;
+        expected.push_back(row.substr(0, row.find(',')));  // the time stamp names the reading
+    }
+    ASSERT_EQ(expected.size(), 40u);
+    ASSERT_TRUE(subscriber.waitFor(
+        [&](const std::vector<Message>& ms) {
+            std::size_t n = 0;
+            for (const auto& m : ms) n += m.topic == "lab/bench1/reading";
+            return n >= expected.size();
+        },
+        20s));
+    std::size_t next = 0;
+    long duplicates = 0;
+    for (const Message& m : subscriber.on("lab/bench1/reading")) {
+        const auto payload = nlohmann::json::parse(m.payload);
+        const std::string stamp = payload["timestamp"];
+        EXPECT_EQ(payload["unit"], "V");
+        EXPECT_EQ(payload["quantity"], "voltage");
+        if (next < expected.size() && stamp == expected[next]) {
+            ++next;
+        } else {
+            ++duplicates;  // QoS 1 may deliver again what the broker had before it stopped
+            EXPECT_NE(std::find(expected.begin(), expected.begin() + next, stamp),
+                      expected.begin() + next)
+                << "a reading out of order or not in the CSV: " << m.payload;
+        }
+    }
+    EXPECT_EQ(next, expected.size()) << "readings missing from " << next;
+    std::cout << "duplicates after the restart: " << duplicates << "\n";
+    EXPECT_TRUE(subscriber.waitFor(lastIs("lab/bench1/status", "offline"), 5s))
+        << "a normal end sets the status itself";
+    // Online again after the restart: two "online" in all.
+    long online = 0;
+    for (const Message& m : subscriber.on("lab/bench1/status")) online += m.payload == "online";
+    EXPECT_GE(online, 2);
+}
+
+TEST_F(LodrixLogMqtt, AKilledLoggerLeavesOfflineThroughItsLastWill) {
+    std::filesystem::create_directories(m_dir.path() + "/broker");
+    Broker broker(m_dir.path() + "/broker");
+    broker.start();
+    Subscriber subscriber(broker.port(), {"lab/#"});
+    ASSERT_TRUE(subscriber.waitConnected(5s));
+    const std::string device = startSim();
+    ChildProcess log = startLog({"--device", device, "--mqtt", broker.url("lab"), "--quiet"}, "kill");
+    ASSERT_TRUE(subscriber.waitFor(lastIs("lab/" + std::filesystem::path(device).filename().string() +
+                                              "/status",
+                                          "online"),
+                                   10s))
+        << "the meter id defaults to the device's name";
+    log.signal(SIGKILL);
+    log.wait(5s);
+    EXPECT_TRUE(subscriber.waitFor(
+        lastIs("lab/" + std::filesystem::path(device).filename().string() + "/status", "offline"),
+        60s));
+}
+
+TEST_F(LodrixLogMqtt, InfluxAndJsonLinesOnStandardOutput) {
+    const std::string device = startSim();
+    const auto influx = support::runProcess(
+        {LODRIX_LOG, "--device", device, "--count", "3", "--format", "influx", "--meter-id",
+         "bench 1"},
+        {}, m_env);
+    ASSERT_EQ(influx.exitCode, 0) << influx.err;
+    const std::regex line(
+        R"(^lodrix,coupling=DC,label=DCV,meter=bench\\ 1,quantity=voltage,unit=V value=1(\.\d+)?,overload=false,text="[^"]*" \d{19}$)");
+    int readings = 0;
+    for (const std::string& l : splitLines(influx.out)) {
+        if (l.rfind("#", 0) == 0) continue;
+        EXPECT_TRUE(std::regex_match(l, line)) << l;
+        ++readings;
+    }
+    EXPECT_EQ(readings, 3);
+
+    const std::string again = startSim();  // meter-sim ends when its other side closes
+    const auto jsonl = support::runProcess(
+        {LODRIX_LOG, "--device", again, "--count", "2", "--format", "jsonl"}, {}, m_env);
+    ASSERT_EQ(jsonl.exitCode, 0) << jsonl.err;
+    const auto lines = splitLines(jsonl.out);
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string& l : lines) {
+        const auto object = nlohmann::ordered_json::parse(l);
+        std::vector<std::string> keys;
+        for (const auto& item : object.items()) keys.push_back(item.key());
+        EXPECT_EQ(keys, (std::vector<std::string>{"timestamp", "elapsed_s", "line", "label",
+                                                  "quantity", "coupling", "unit", "value",
+                                                  "overload", "text"}));
+    }
+}
+
+TEST_F(LodrixLogMqtt, BadBrokerSettingsAreCommandLineErrors) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } const cases[] = {
+        {{"--mqtt", "http://host/x"}, "mqtt://"},
+        {{"--mqtt", "mqtts://localhost/x", "--mqtt-ca", "/no/such/ca.pem"}, "/no/such/ca.pem"},
+        {{"--mqtt-queue", "5"}, "--mqtt"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{LODRIX_LOG, "--device", "/dev/null"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = support::runProcess(args, {}, m_env);
+        EXPECT_EQ(r.exitCode, 2) << c.message << ": " << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.message));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+#include "apps/studio/connection_dialog.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "capture/meter_probe.h"
+#include "capture/port_listing.h"
+
+namespace studio {
+namespace {
+
+enum Column { kDevice, kDescription, kUsbId, kLinks, kProbe, kAnswer, kColumns };
+constexpr int kPortRole = Qt::UserRole + 1;
+
+QString hex4(std::optional<std::uint16_t> value) {
+    return value ? QString("%1").arg(*value, 4, 16, QChar('0')) : QString("????");
+}
+
+}  // namespace
+
+ConnectionDialog::ConnectionDialog(const Connection& current, QWidget* parent)
+    : QDialog(parent), m_current(current) {
+    setObjectName("ConnectionDialog");
+    setWindowTitle(tr("Connection"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(tr("Serial devices and Com links:"), this));
+    m_table = new QTableWidget(0, kColumns, this);
+    m_table->setObjectName("deviceTable");
+    m_table->setHorizontalHeaderLabels(
+        {tr("Device"), tr("Description"), tr("USB id"), tr("Linked as"), QString(), tr("Answer")});
+    m_table->verticalHeader()->hide();
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(m_table, 1);
+
+    auto* form = new QFormLayout;
+    m_path = new QLineEdit(current.device, this);
+    m_path->setObjectName("devicePath");
+    m_path->setPlaceholderText(tr("a device path, or empty for %1")
+                                   .arg(QString::fromStdString(serial::PortMap::portLabel(current.port))));
+    form->addRow(tr("Device:"), m_path);
+    m_family = new QComboBox(this);
+    m_family->setObjectName("meterFamily");
+    m_family->addItem(tr("VX-90"), "Tervin2.BmClass2");
+    m_family->addItem(tr("VX-10 / VX-11 / VX-12M"), "Tervin1.BmClass1");
+    m_family->setCurrentIndex(
+        std::max(0, m_family->findData(QString::fromStdString(current.decoderClass))));
+    form->addRow(tr("Meter:"), m_family);
+    layout->addLayout(form);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    connect(m_table, &QTableWidget::itemSelectionChanged, this, [this] {
+        const auto rows = m_table->selectionModel()->selectedRows();
+        if (rows.isEmpty()) return;
+        const QTableWidgetItem* item = m_table->item(rows.first().row(), kDevice);
+        const int port = item->data(kPortRole).toInt();
+        if (port > 0) {
+            m_current.port = port;
+            m_path->clear();
+        } else {
+            m_path->setText(item->text());
+        }
+    });
+    fill();
+    resize(760, 360);
+}
+
+void ConnectionDialog::fill() {
+    const auto devices = capture::PortListing::systemDevices();
+    const auto links = capture::PortListing::links(serial::PortMap());
+    auto addRow = [this](const QString& device, const QString& description, const QString& usb,
+                         const QString& linked, int port) {
+        const int row = m_table->rowCount();
+        m_table->insertRow(row);
+        auto* item = new QTableWidgetItem(device);
+        item->setData(kPortRole, port);
+        m_table->setItem(row, kDevice, item);
+        m_table->setItem(row, kDescription, new QTableWidgetItem(description));
+        m_table->setItem(row, kUsbId, new QTableWidgetItem(usb));
+        m_table->setItem(row, kLinks, new QTableWidgetItem(linked));
+        m_table->setItem(row, kAnswer, new QTableWidgetItem);
+        auto* probe = new QPushButton(tr("Probe"), m_table);
+        probe->setObjectName(QString("probe%1").arg(row));
+        connect(probe, &QPushButton::clicked, this, [this, row] { this->probe(row); });
+        m_table->setCellWidget(row, kProbe, probe);
+    };
+    for (const auto& d : devices) {
+        QStringList linked;
+        for (const auto& l : links)
+            if (l.target == d.device) linked << QString::fromStdString(serial::PortMap::portLabel(l.port));
+        addRow(QString::fromStdString(d.device),
+               QString::fromStdString(d.description.empty() ? d.manufacturer : d.description),
+               d.vendorId || d.productId ? hex4(d.vendorId) + ":" + hex4(d.productId) : QString(),
+               linked.join(", "), 0);
+    }
+    for (const auto& l : links) {
+        const QString label = QString::fromStdString(serial::PortMap::portLabel(l.port));
+        addRow(label, QString::fromStdString(l.target) + (l.targetExists ? "" : tr(" (missing)")),
+               QString(), QString::fromStdString(l.link), l.port);
+    }
+}
+
+void ConnectionDialog::probe(int row) {
+    const QTableWidgetItem* item = m_table->item(row, kDevice);
+    const int port = item->data(kPortRole).toInt();
+    const std::string device =
+        port > 0 ? serial::PortMap().resolve(port).device.string() : item->text().toStdString();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto result = capture::MeterProbe::probe(device);
+    QApplication::restoreOverrideCursor();
+    m_table->item(row, kAnswer)->setText(
+        QString::fromStdString(capture::MeterProbe::describe(device, result)));
+}
+
+Connection ConnectionDialog::chosen() const {
+    Connection c = m_current;
+    c.device = m_path->text().trimmed();
+    c.decoderClass = m_family->currentData().toString().toStdString();
+    return c;
+}
+
+std::optional<Connection> ConnectionDialog::ask(QWidget* parent, const Connection& current) {
+    ConnectionDialog dialog(current, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.chosen();
+}
+
+}  // namespace studio

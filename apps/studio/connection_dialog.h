@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <optional>
+
+#include "apps/studio/connection.h"
+
+namespace studio {
+
+// Picks the meter's device: the serial devices the system lists (path, description, USB ids),
+// the comN links, or a path typed in; each can be probed for a meter. Also the meter family.
+class ConnectionDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    ConnectionDialog(const Connection& current, QWidget* parent = nullptr);
+    Connection chosen() const;
+    // Shows the dialog; nullopt when cancelled.
+    static std::optional<Connection> ask(QWidget* parent, const Connection& current);
+
+private:
+    void fill();
+    void probe(int row);
+
+    QTableWidget* m_table = nullptr;
+    QLineEdit* m_path = nullptr;
+    QComboBox* m_family = nullptr;
+    Connection m_current;
+};
+
+}  // namespace studio

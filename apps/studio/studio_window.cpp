@@ -1,0 +1,549 @@
+#include "apps/studio/studio_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "apps/studio/connection_dialog.h"
+#include "apps/studio/core/si_prefix.h"
+#include "apps/studio/plot_view.h"
+#include "formats/timestamp.h"
+
+namespace studio {
+namespace {
+
+using Direction = formats::JournalFormat::Direction;
+
+std::span<const std::uint8_t> span(const QByteArray& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+            static_cast<std::size_t>(bytes.size())};
+}
+
+QString withoutLineEnd(QString text) {
+    while (text.endsWith('\n') || text.endsWith('\r')) text.chop(1);
+    return text;
+}
+
+QString number(double value) {
+    return QString::number(value, 'g', 7);
+}
+
+QString clockText(qint64 ms) {
+    const qint64 s = ms / 1000;
+    return QString("%1:%2:%3")
+        .arg(s / 3600, 2, 10, QChar('0'))
+        .arg((s / 60) % 60, 2, 10, QChar('0'))
+        .arg(s % 60, 2, 10, QChar('0'));
+}
+
+// The quantity names for people, translatable.
+const char* quantityText(decoders::Quantity q) {
+    switch (q) {
+        case decoders::Quantity::Voltage: return QT_TRANSLATE_NOOP("studio::StudioWindow", "voltage");
+        case decoders::Quantity::Current: return QT_TRANSLATE_NOOP("studio::StudioWindow", "current");
+        case decoders::Quantity::Resistance: return QT_TRANSLATE_NOOP("studio::StudioWindow", "resistance");
+        case decoders::Quantity::Capacitance: return QT_TRANSLATE_NOOP("studio::StudioWindow", "capacitance");
+        case decoders::Quantity::Frequency: return QT_TRANSLATE_NOOP("studio::StudioWindow", "frequency");
+        case decoders::Quantity::Temperature: return QT_TRANSLATE_NOOP("studio::StudioWindow", "temperature");
+        case decoders::Quantity::DutyCycle: return QT_TRANSLATE_NOOP("studio::StudioWindow", "duty cycle");
+        case decoders::Quantity::Percent: return QT_TRANSLATE_NOOP("studio::StudioWindow", "percent");
+        case decoders::Quantity::Level: return QT_TRANSLATE_NOOP("studio::StudioWindow", "level");
+        case decoders::Quantity::Diode: return QT_TRANSLATE_NOOP("studio::StudioWindow", "diode");
+        case decoders::Quantity::Continuity: return QT_TRANSLATE_NOOP("studio::StudioWindow", "continuity");
+    }
+    return "";
+}
+
+}  // namespace
+
+StudioWindow::StudioWindow(capture::DecoderFactory& factory, QSettings& settings, QWidget* parent)
+    : QMainWindow(parent), m_factory(factory), m_settings(settings) {
+    setObjectName("StudioWindow");
+    setWindowTitle(tr("Lodrix Studio"));
+    m_chooseFile = [](QWidget* parent) {
+        return QFileDialog::getSaveFileName(parent, tr("Record to"), QString(),
+                                            tr("CSV files (*.csv);;All files (*)"), nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
+    };
+    m_chooseConnection = [](QWidget* parent, const Connection& current) {
+        return ConnectionDialog::ask(parent, current);
+    };
+    buildActions();
+    buildLayout();
+    makeSession(Connection::load(m_settings));
+
+    m_recordClock.setInterval(1000);
+    connect(&m_recordClock, &QTimer::timeout, this, &StudioWindow::updateRecordStatus);
+    m_syncTimer.setInterval(5000);
+    connect(&m_syncTimer, &QTimer::timeout, this, [this] { m_recorder.sync(); });
+    resize(900, 640);
+}
+
+StudioWindow::~StudioWindow() {
+    stopRecording();
+    m_session.reset();
+}
+
+void StudioWindow::buildActions() {
+    QToolBar* bar = addToolBar(tr("Capture"));
+    bar->setObjectName("toolBar");
+    bar->setMovable(false);
+    auto add = [&](const QString& name, const QString& text, QList<QKeySequence> keys) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(name);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        bar->addAction(action);
+        addAction(action);
+        return action;
+    };
+    m_startAction = add("actionStart", tr("Start"), {QKeySequence(Qt::Key_F5),
+                                                     QKeySequence(Qt::CTRL | Qt::Key_R)});
+    connect(m_startAction, &QAction::triggered, this, [this] { capturing() ? stop() : start(); });
+    m_connectionAction = add("actionConnection", tr("Connection…"),
+                             {QKeySequence(Qt::CTRL | Qt::Key_K)});
+    connect(m_connectionAction, &QAction::triggered, this, &StudioWindow::chooseConnection);
+    bar->addSeparator();
+    m_recordAction = add("actionRecord", tr("Record…"), {QKeySequence(Qt::CTRL | Qt::Key_S)});
+    m_recordAction->setCheckable(true);
+    connect(m_recordAction, &QAction::triggered, this, &StudioWindow::toggleRecording);
+    m_journalAction = add("actionJournal", tr("With link journal"), {});
+    m_journalAction->setCheckable(true);
+    m_journalAction->setToolTip(tr("Also record every byte of the link in a journal beside the "
+                                   "CSV file"));
+    bar->addSeparator();
+    m_pauseAction = add("actionPause", tr("Pause plot"), {QKeySequence(Qt::Key_Pause),
+                                                          QKeySequence(Qt::CTRL | Qt::Key_P)});
+    m_pauseAction->setCheckable(true);
+    m_clearAction = add("actionClear", tr("Clear plot"), {QKeySequence(Qt::CTRL | Qt::Key_L)});
+    connect(m_clearAction, &QAction::triggered, this, &StudioWindow::clearPlot);
+    m_resetStatsAction = add("actionResetStats", tr("Reset statistics"),
+                             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)});
+    connect(m_resetStatsAction, &QAction::triggered, this, &StudioWindow::resetStats);
+    m_copyAction = add("actionCopy", tr("Copy reading"), {QKeySequence::Copy});
+    connect(m_copyAction, &QAction::triggered, this, &StudioWindow::copyReading);
+}
+
+void StudioWindow::buildLayout() {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+
+    auto* readingBox = new QWidget(central);
+    auto* readingLayout = new QVBoxLayout(readingBox);
+    readingLayout->setContentsMargins(8, 4, 8, 4);
+    readingLayout->setSpacing(0);
+    m_function = new QLabel(tr("No reading yet"), readingBox);
+    m_function->setObjectName("functionLabel");
+    QFont functionFont = m_function->font();
+    functionFont.setPointSizeF(functionFont.pointSizeF() * 1.3);
+    m_function->setFont(functionFont);
+    auto* valueRow = new QHBoxLayout;
+    m_value = new QLabel(QStringLiteral("-----"), readingBox);
+    m_value->setObjectName("valueLabel");
+    QFont big = m_value->font();
+    big.setPointSizeF(big.pointSizeF() * 4.5);
+    big.setBold(true);
+    big.setStyleHint(QFont::Monospace);
+    big.setFamily("DejaVu Sans Mono");
+    m_value->setFont(big);
+    m_value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_unit = new QLabel(readingBox);
+    m_unit->setObjectName("unitLabel");
+    QFont unitFont = m_unit->font();
+    unitFont.setPointSizeF(unitFont.pointSizeF() * 2.2);
+    m_unit->setFont(unitFont);
+    valueRow->addWidget(m_value);
+    valueRow->addWidget(m_unit, 0, Qt::AlignBottom);
+    valueRow->addStretch();
+    m_rawLine = new QLabel(readingBox);
+    m_rawLine->setObjectName("rawLineLabel");
+    m_rawLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_lastTime = new QLabel(readingBox);
+    m_lastTime->setObjectName("lastTimeLabel");
+    auto* smallRow = new QHBoxLayout;
+    smallRow->addWidget(m_rawLine);
+    smallRow->addStretch();
+    smallRow->addWidget(m_lastTime);
+    readingLayout->addWidget(m_function);
+    readingLayout->addLayout(valueRow);
+    readingLayout->addLayout(smallRow);
+    layout->addWidget(readingBox);
+
+    m_hint = new QLabel(central);
+    m_hint->setObjectName("silenceHint");
+    m_hint->setWordWrap(true);
+    m_hint->setStyleSheet("QLabel { background: #fff3cd; color: #664d03; padding: 6px; "
+                          "border: 1px solid #e0c060; }");
+    m_hint->hide();
+    layout->addWidget(m_hint);
+
+    auto* split = new QSplitter(Qt::Vertical, central);
+    m_plot = new PlotView(m_store, split);
+    m_plot->setMinimumHeight(200);
+    connect(m_pauseAction, &QAction::toggled, m_plot, &PlotView::setPaused);
+    m_statsTable = new QTableWidget(0, 7, split);
+    m_statsTable->setObjectName("statsTable");
+    m_statsTable->setHorizontalHeaderLabels({tr("Function"), tr("Count"), tr("Min"), tr("Max"),
+                                             tr("Mean"), tr("Std. dev."), tr("Over range")});
+    m_statsTable->verticalHeader()->hide();
+    m_statsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_statsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    split->addWidget(m_plot);
+    split->addWidget(m_statsTable);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 1);
+    layout->addWidget(split, 1);
+    setCentralWidget(central);
+
+    auto makeStatus = [this](const char* name) {
+        auto* label = new QLabel(this);
+        label->setObjectName(name);
+        return label;
+    };
+    m_portStatus = makeStatus("portStatus");
+    m_stateStatus = makeStatus("stateStatus");
+    m_healthStatus = makeStatus("healthStatus");
+    m_recordStatus = makeStatus("recordStatus");
+    m_errorStatus = makeStatus("errorStatus");
+    m_errorStatus->setStyleSheet("QLabel { color: #a00000; }");
+    statusBar()->addWidget(m_portStatus);
+    statusBar()->addWidget(m_stateStatus);
+    statusBar()->addWidget(m_healthStatus);
+    statusBar()->addWidget(m_errorStatus, 1);
+    statusBar()->addPermanentWidget(m_recordStatus);
+}
+
+void StudioWindow::makeSession(const Connection& connection) {
+    m_session.reset();
+    m_session = std::make_unique<CaptureSession>(connection, m_factory);
+    m_family = decoders::familyOfClass(connection.decoderClass);
+    capture::CaptureCycle& cycle = m_session->cycle();
+    using capture::CaptureCycle;
+    connect(&cycle, &CaptureCycle::frameDecoded, this, &StudioWindow::onFrame);
+    connect(&cycle, &CaptureCycle::failed, this, &StudioWindow::onFailure);
+    connect(&cycle, &CaptureCycle::silenceChanged, this, &StudioWindow::onSilence);
+    connect(&cycle, &CaptureCycle::stateChanged, this, &StudioWindow::updateState);
+    connect(&cycle, &CaptureCycle::requestSent, this, [this](const QByteArray& bytes) {
+        journal(Direction::Request, bytes);
+        updateHealth();
+    });
+    connect(&cycle, &CaptureCycle::bytesReceived, this,
+            [this](const QByteArray& bytes) { journal(Direction::Received, bytes); });
+    connect(&cycle, &CaptureCycle::bytesDiscarded, this,
+            [this](const QByteArray& bytes) { journal(Direction::Discarded, bytes); });
+    connect(&m_session->reconnector(), &capture::Reconnector::linkLost, this,
+            &StudioWindow::onLinkLost);
+    connect(&m_session->reconnector(), &capture::Reconnector::linkBack, this,
+            &StudioWindow::onLinkBack);
+    m_reconnecting = false;
+    updateState();
+    updateHealth();
+}
+
+void StudioWindow::setConnection(const Connection& connection) {
+    stop();
+    connection.save(m_settings);
+    makeSession(connection);
+}
+
+bool StudioWindow::capturing() const {
+    return m_session->cycle().state() == capture::CaptureState::Capturing ||
+           m_session->reconnector().enabled();
+}
+
+void StudioWindow::start() {
+    if (capturing()) return;
+    m_errorStatus->clear();
+    m_session->cycle().toggle();
+    if (m_session->cycle().state() == capture::CaptureState::Capturing) {
+        m_session->reconnector().setEnabled(true);
+        m_recorder.addJournalNote(formats::isoTimeNow(),
+                                  "start: " + m_session->port().identity().device.toStdString() +
+                                      ", decoder " + m_session->connection().decoderClass);
+    }
+    updateState();
+}
+
+void StudioWindow::stop() {
+    if (!m_session) return;
+    m_session->reconnector().setEnabled(false);
+    if (m_session->cycle().state() == capture::CaptureState::Capturing) m_session->cycle().toggle();
+    if (m_reconnecting) m_store.endGap(QDateTime::currentMSecsSinceEpoch());
+    m_reconnecting = false;
+    m_store.breakSeries();
+    m_hint->hide();
+    updateState();
+}
+
+void StudioWindow::onFrame(const QByteArray& frame, const QString& result) {
+    journal(Direction::Reply, frame);
+    updateHealth();
+    const QString line = result;
+    if (line == "0") return;
+    const QDateTime at = QDateTime::currentDateTime();
+    const decoders::TypedReading reading =
+        decoders::typeReading(m_family, span(frame), line.toLatin1().toStdString());
+    std::string error;
+    if (!m_recorder.addReading(formats::isoTime(formats::SystemTime(std::chrono::milliseconds(at.toMSecsSinceEpoch()))), reading, error)) {
+        showError(tr("Recording stopped: writing the CSV file failed: %1")
+                      .arg(QString::fromStdString(error)));
+        stopRecording();
+    }
+    updateRecordStatus();
+    m_store.append(at.toMSecsSinceEpoch(), {reading.label, reading.unit}, reading.value);
+    m_plot->dataChanged();
+    if (!reading.label.empty()) {
+        m_stats.add(functionTitle(reading).toStdString(), reading.unit,
+                    reading.overload ? std::nullopt : reading.value);
+        updateStats();
+    }
+    showReading(reading, at);
+}
+
+QString StudioWindow::functionTitle(const decoders::TypedReading& reading) const {
+    if (!reading.quantity) return QString::fromStdString(reading.label);
+    QString title = tr(quantityText(*reading.quantity));
+    if (reading.coupling) title = QString::fromUtf8(decoders::couplingName(*reading.coupling).data()) + " " + title;
+    return title;
+}
+
+void StudioWindow::showReading(const decoders::TypedReading& reading, const QDateTime& at) {
+    m_lastReading = reading;
+    const QString text = QString::fromStdString(reading.text);
+    const qsizetype blank = text.indexOf(' ');
+    if (text.isEmpty()) {
+        m_value->setText(withoutLineEnd(QString::fromStdString(reading.line)));
+        m_unit->clear();
+    } else {
+        m_value->setText(blank < 0 ? text : text.left(blank));
+        m_unit->setText(blank < 0 ? QString() : text.mid(blank + 1));
+    }
+    m_function->setText(functionTitle(reading));
+    m_rawLine->setText(tr("Line: %1").arg(withoutLineEnd(QString::fromStdString(reading.line))));
+    m_lastTime->setText(tr("Last reading: %1").arg(at.toString("yyyy-MM-dd HH:mm:ss.zzz")));
+    emit readingShown(reading);
+}
+
+void StudioWindow::updateStats() {
+    const auto& entries = m_stats.entries();
+    m_statsTable->setRowCount(static_cast<int>(entries.size()));
+    for (int row = 0; row < static_cast<int>(entries.size()); ++row) {
+        const FunctionStats& e = entries[static_cast<std::size_t>(row)];
+        const bool any = e.values.count() > 0;
+        const SiPrefix prefix =
+            any ? siPrefixFor(std::max(std::abs(e.values.min()), std::abs(e.values.max())), e.unit)
+                : SiPrefix{};
+        const QString unit = QString::fromStdString(prefix.symbol + e.unit);
+        const auto shown = [&](double v) { return number(v * prefix.factor); };
+        const QStringList cells{
+            QString::fromStdString(e.function) + (unit.isEmpty() ? "" : " [" + unit + "]"),
+            QString::number(e.values.count()),
+            any ? shown(e.values.min()) : QString(),
+            any ? shown(e.values.max()) : QString(),
+            any ? shown(e.values.mean()) : QString(),
+            e.values.count() > 1 ? shown(e.values.stddev()) : QString(),
+            QString::number(e.overRange)};
+        for (int col = 0; col < cells.size(); ++col) {
+            QTableWidgetItem* item = m_statsTable->item(row, col);
+            if (!item) {
+                item = new QTableWidgetItem;
+                m_statsTable->setItem(row, col, item);
+            }
+            if (item->text() != cells[col]) item->setText(cells[col]);
+        }
+    }
+}
+
+void StudioWindow::onFailure(const capture::CaptureFailure& failure) {
+    // A lost device is the reconnector's; anything else is shown.
+    if (failure.kind == capture::CaptureFailure::Kind::DeviceLost && m_session->reconnector().enabled())
+        return;
+    if (m_session->reconnector().reconnecting() &&
+        failure.kind == capture::CaptureFailure::Kind::OpenFailed)
+        return;
+    if (failure.kind == capture::CaptureFailure::Kind::DecoderFailed) {
+        m_session->reconnector().setEnabled(false);
+    }
+    showError(failure.message());
+    updateState();
+}
+
+void StudioWindow::onLinkLost(const capture::CaptureFailure& failure) {
+    m_reconnecting = true;
+    m_store.beginGap(QDateTime::currentMSecsSinceEpoch());
+    m_plot->dataChanged();
+    showError(tr("%1; trying again every %2 s")
+                  .arg(failure.message())
+                  .arg(capture::Reconnector::kInterval.count() / 1000));
+    m_recorder.addJournalNote(formats::isoTimeNow(),
+                              "link lost: " + failure.message().toStdString());
+    updateState();
+}
+
+void StudioWindow::onLinkBack(std::chrono::milliseconds gap) {
+    m_reconnecting = false;
+    m_store.endGap(QDateTime::currentMSecsSinceEpoch());
+    m_plot->dataChanged();
+    showError(QString());
+    m_errorStatus->setText(tr("Link back after %1 s").arg(gap.count() / 1000.0, 0, 'f', 1));
+    m_recorder.addJournalNote(formats::isoTimeNow(),
+                              "link back after a gap of " + std::to_string(gap.count()) + " ms");
+    updateState();
+}
+
+void StudioWindow::onSilence(bool silent) {
+    if (silent) {
+        m_hint->setText(
+            tr("The meter on %1 has not answered for %2 s. Check that it is switched on, that "
+               "its PC link (RS-232 output) is enabled, that the cable is plugged in at both "
+               "ends, and that this is its port (Connection…).")
+                .arg(m_session->port().identity().device)
+                .arg(capture::CaptureCycle::kSilenceNotice.count() / 1000));
+        m_hint->show();
+        m_recorder.addJournalNote(formats::isoTimeNow(), "the meter does not answer");
+    } else {
+        m_hint->hide();
+        m_recorder.addJournalNote(formats::isoTimeNow(), "the meter answers again");
+    }
+}
+
+void StudioWindow::journal(Direction direction, const QByteArray& bytes) {
+    if (!m_recorder.journalling()) return;
+    std::string error;
+    if (!m_recorder.addJournalEntry(direction, formats::isoTimeNow(), bytes, error)) {
+        showError(tr("Recording stopped: writing the journal failed: %1")
+                      .arg(QString::fromStdString(error)));
+        stopRecording();
+    }
+}
+
+void StudioWindow::updateState() {
+    if (!m_session) return;
+    const bool running = capturing();
+    m_startAction->setText(running ? tr("Stop") : tr("Start"));
+    m_connectionAction->setEnabled(!running);
+    const serial::PortIdentity id = m_session->port().identity();
+    const QString where = m_session->connection().describe();
+    m_portStatus->setText(id.device.isEmpty() || id.device == where
+                              ? where
+                              : tr("%1 (%2)").arg(where, id.device));
+    QString state;
+    if (m_reconnecting)
+        state = tr("Reconnecting every %1 s").arg(capture::Reconnector::kInterval.count() / 1000);
+    else if (m_session->cycle().state() == capture::CaptureState::Capturing)
+        state = tr("Capturing");
+    else
+        state = tr("Stopped");
+    m_stateStatus->setText(state);
+}
+
+void StudioWindow::updateHealth() {
+    const capture::LinkHealth& h = m_session->cycle().health();
+    m_healthStatus->setText(tr("replies %1 · time-outs %2 · dropped frames %3 · discarded bytes %4")
+                                .arg(h.replies)
+                                .arg(h.timeOuts)
+                                .arg(h.droppedFrames)
+                                .arg(h.discardedBytes));
+}
+
+void StudioWindow::updateRecordStatus() {
+    if (!m_recorder.recording()) {
+        m_recordStatus->clear();
+        return;
+    }
+    m_recordStatus->setText(tr("Recording %1 · %n row(s) · %2", nullptr,
+                               static_cast<int>(m_recorder.rows()))
+                                .arg(QFileInfo(QString::fromStdString(m_recorder.csvPath())).fileName(),
+                                     clockText(m_recorder.elapsedMs())));
+}
+
+bool StudioWindow::startRecording(const QString& csvPath) {
+    std::string error;
+    const std::string path = csvPath.toStdString();
+    const std::string journalPath =
+        m_journalAction->isChecked() ? Recorder::journalPathFor(path) : std::string();
+    if (!m_recorder.start(path, journalPath, error)) {
+        showError(tr("Cannot record: %1").arg(QString::fromStdString(error)));
+        m_recordAction->setChecked(false);
+        return false;
+    }
+    m_recorder.addJournalNote(formats::isoTimeNow(),
+                              "recording on " + m_session->port().identity().device.toStdString());
+    m_recordAction->setChecked(true);
+    m_recordAction->setText(tr("Stop recording"));
+    m_journalAction->setEnabled(false);
+    m_recordClock.start();
+    m_syncTimer.start();
+    updateRecordStatus();
+    return true;
+}
+
+void StudioWindow::stopRecording() {
+    if (m_recorder.recording()) m_recorder.addJournalNote(formats::isoTimeNow(), "end");
+    m_recorder.stop();
+    m_recordClock.stop();
+    m_syncTimer.stop();
+    if (!m_recordAction) return;
+    m_recordAction->setChecked(false);
+    m_recordAction->setText(tr("Record…"));
+    m_journalAction->setEnabled(true);
+    updateRecordStatus();
+}
+
+void StudioWindow::toggleRecording() {
+    if (m_recorder.recording()) {
+        stopRecording();
+        return;
+    }
+    m_recordAction->setChecked(false);
+    const QString path = m_chooseFile ? m_chooseFile(this) : QString();
+    if (!path.isEmpty()) startRecording(path);
+}
+
+void StudioWindow::chooseConnection() {
+    if (capturing() || !m_chooseConnection) return;
+    const std::optional<Connection> chosen = m_chooseConnection(this, m_session->connection());
+    if (chosen) setConnection(*chosen);
+}
+
+void StudioWindow::copyReading() {
+    if (m_lastReading.line.empty()) return;
+    const QString text = m_lastReading.text.empty()
+                             ? withoutLineEnd(QString::fromStdString(m_lastReading.line))
+                             : QString::fromStdString(m_lastReading.text);
+    QApplication::clipboard()->setText(text);
+}
+
+void StudioWindow::clearPlot() {
+    m_store.clear();
+    if (m_reconnecting) m_store.beginGap(QDateTime::currentMSecsSinceEpoch());
+    m_plot->timeViewport().reset();
+    m_plot->refresh();
+}
+
+void StudioWindow::resetStats() {
+    m_stats.reset();
+    updateStats();
+}
+
+void StudioWindow::showError(const QString& text) {
+    m_errorStatus->setText(text);
+}
+
+void StudioWindow::closeEvent(QCloseEvent* event) {
+    stop();
+    stopRecording();
+    event->accept();
+}
+
+}  // namespace studio

@@ -1,0 +1,297 @@
+// Lodrix Studio end to end, offscreen: the real window, the real serial layer and decoder
+// components, and meter-sim on a pseudo-terminal linked as Com1.
+#include <sys/resource.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+#include <memory>
+
+#include "apps/studio/connection_dialog.h"
+#include "apps/studio/plot_view.h"
+#include "apps/studio/studio_translation.h"
+#include "apps/studio/studio_window.h"
+#include "capture/component_decoder_factory.h"
+#include "formats/reading_csv.h"
+
+namespace {
+
+double processCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A VX-90 DC voltage frame showing `digits` ("1.00000").
+QString dcVoltsFrame(const char* digits) {
+    QByteArray frame = QByteArray::fromHex("1002000F0600000020");
+    frame += QByteArray(digits) + "E+0";
+    int sum = 0;
+    for (int i = 2; i < frame.size(); ++i) sum += static_cast<unsigned char>(frame[i]);
+    frame += static_cast<char>(sum & 0xFF);
+    frame += QByteArray::fromHex("1003");
+    return QString::fromLatin1(frame.toHex(' '));
+}
+
+}  // namespace
+
+class StudioEndToEnd : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    std::vector<std::unique_ptr<QProcess>> m_sims;
+    std::unique_ptr<QSettings> m_settings;
+    capture::ComponentDecoderFactory m_decoders;
+
+    QString path(const QString& name) const { return m_home.path() + "/" + name; }
+
+    bool startSim(const QStringList& args) {
+        QFile::remove(path("config/lodrix/ports/com1"));
+        auto sim = std::make_unique<QProcess>();
+        sim->start(METER_SIM, args);
+        if (!sim->waitForReadyRead(5000)) return false;  // the first line: the pty's path
+        m_sims.push_back(std::move(sim));
+        return QFileInfo(path("config/lodrix/ports/com1")).isSymLink();
+    }
+
+    std::unique_ptr<studio::StudioWindow> makeWindow() {
+        auto window = std::make_unique<studio::StudioWindow>(m_decoders, *m_settings);
+        window->setConnection({QString(), 1, "Tervin2.BmClass2"});
+        window->show();
+        return window;
+    }
+
+    static QString text(QWidget& window, const char* name) {
+        return window.findChild<QLabel*>(name)->text();
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_home.isValid());
+        qputenv("XDG_DATA_HOME", path("data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
+        for (const char* library : {TERVIN2_LIBRARY, TERVIN1_LIBRARY}) {
+            QProcess reg;
+            reg.start(COMPONENT_REGISTER, {library});
+            QVERIFY(reg.waitForFinished(10000));
+            QCOMPARE(reg.exitCode(), 0);
+        }
+        m_settings = std::make_unique<QSettings>(path("studio.ini"), QSettings::IniFormat);
+    }
+    void cleanup() {
+        for (auto& sim : m_sims) {
+            sim->terminate();
+            if (!sim->waitForFinished(5000)) sim->kill();
+        }
+        m_sims.clear();
+    }
+
+    // Readings reach the big digits, the raw line and the plot; Stop then Start goes on.
+    void readingsInBigDigitsAndPlotThenStopStart() {
+        QVERIFY(startSim({"--link", "com1"}));
+        auto window = makeWindow();
+        window->start();
+        QVERIFY2(window->capturing(), qPrintable(text(*window, "errorStatus")));
+        QTRY_VERIFY_WITH_TIMEOUT(window->store().size() >= 4, 15000);
+        QVERIFY(text(*window, "valueLabel") != "-----");
+        QVERIFY(text(*window, "rawLineLabel").contains(QRegularExpression(R"(\d\.\d{5}E[+-]\d)")));
+        QVERIFY(text(*window, "healthStatus").contains("replies"));
+        window->plot()->refresh();
+        QVERIFY(window->plot()->drawnPoints() > 0);
+        QVERIFY(!window->plot()->valueAxisTitle().isEmpty());
+        // Ctrl+C copies the reading as shown, value and unit.
+        window->findChild<QAction*>("actionCopy")->trigger();
+        QVERIFY(QApplication::clipboard()->text().startsWith(text(*window, "valueLabel")));
+
+        window->stop();
+        QVERIFY(!window->capturing());
+        const std::size_t before = window->store().size();
+        window->start();
+        QVERIFY2(window->capturing(), qPrintable(text(*window, "errorStatus")));
+        QTRY_VERIFY_WITH_TIMEOUT(window->store().size() >= before + 3, 15000);
+        QVERIFY(window->store().series().size() >= 2);  // the stop broke the series
+    }
+
+    // A played sequence gives the statistics computed here; Record writes one row a reading.
+    void statisticsAndRecordingOfAKnownSequence() {
+        const double cycle[] = {1.0, 2.0, 4.0, 5.0};
+        QFile frames(path("frames.hex"));
+        QVERIFY(frames.open(QIODevice::WriteOnly));
+        for (const char* d : {"1.00000", "2.00000", "4.00000", "5.00000"})
+            frames.write((dcVoltsFrame(d) + "\n").toLatin1());
+        frames.close();
+        QVERIFY(startSim({"--link", "com1", "--frames", path("frames.hex")}));
+
+        auto window = makeWindow();
+        const QString csv = path("run.csv");
+        window->setFileChooser([&](QWidget*) { return csv; });
+        QStringList shown;
+        connect(window.get(), &studio::StudioWindow::readingShown, this,
+                [&](const decoders::TypedReading& r) {
+                    shown << QString::fromStdString(r.line).trimmed();
+                });
+        window->findChild<QAction*>("actionRecord")->trigger();
+        QVERIFY(window->recorder().recording());
+        window->start();
+        QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 9, 20000);
+        window->stop();
+        window->findChild<QAction*>("actionRecord")->trigger();
+        QVERIFY(!window->recorder().recording());
+
+        const auto& entries = window->stats().entries();
+        QCOMPARE(entries.size(), std::size_t(1));
+        const studio::RunningStats& s = entries[0].values;
+        const long n = shown.size();
+        QCOMPARE(s.count(), n);
+        double sum = 0;
+        for (long i = 0; i < n; ++i) sum += cycle[i % 4];
+        const double mean = sum / static_cast<double>(n);
+        double squares = 0;
+        for (long i = 0; i < n; ++i) squares += (cycle[i % 4] - mean) * (cycle[i % 4] - mean);
+        QCOMPARE(s.min(), 1.0);
+        QCOMPARE(s.max(), 5.0);
+        QVERIFY(std::abs(s.mean() - mean) < 1e-12);
+        QVERIFY(std::abs(s.stddev() - std::sqrt(squares / static_cast<double>(n - 1))) < 1e-12);
+        QCOMPARE(entries[0].unit, std::string("V"));
+
+        // The CSV file: lodrix-log's header, then one row per reading with its line.
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList rows = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(rows.value(0) + "\n", QString::fromStdString(std::string(formats::kReadingCsvHeader)));
+        QCOMPARE(rows.size() - 1, shown.size());
+        for (int i = 0; i < shown.size(); ++i) {
+            QVERIFY2(rows[i + 1].endsWith(
+                "," + QString::fromStdString(formats::csvField(shown[i].toStdString()))),
+            qPrintable(rows[i + 1]));
+            QVERIFY2(rows[i + 1].contains(",DCV,voltage,DC,"), qPrintable(rows[i + 1]));
+            QVERIFY(rows[i + 1].contains(QString(",%1,V,0,").arg(cycle[i % 4])));
+        }
+        // Another file's header is refused and the file left as it was.
+        QFile other(path("other.csv"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("a,b\n1,2\n");
+        other.close();
+        QVERIFY(!window->startRecording(path("other.csv")));
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QCOMPARE(other.readAll(), QByteArray("a,b\n1,2\n"));
+    }
+
+    // The simulator hangs up; while nobody answers the window waits without spinning, then a
+    // new simulator on the same link brings readings back and the gap shows in the plot.
+    void hangUpThenNewSimulatorReconnectsWithAGap() {
+        QVERIFY(startSim({"--link", "com1", "--hangup-after", "3"}));
+        auto window = makeWindow();
+        window->start();
+        QTRY_VERIFY_WITH_TIMEOUT(window->session().reconnector().reconnecting(), 15000);
+        QVERIFY(text(*window, "stateStatus").contains("Reconnecting"));
+        const std::size_t before = window->store().size();
+
+        const double cpuBefore = processCpuSeconds();
+        QTest::qWait(2000);
+        QVERIFY2(processCpuSeconds() - cpuBefore < 0.2, "busy while waiting to reconnect");
+
+        QVERIFY(startSim({"--link", "com1"}));
+        QTRY_VERIFY_WITH_TIMEOUT(window->store().size() >= before + 3, 15000);
+        QVERIFY(text(*window, "stateStatus").contains("Capturing"));
+        QCOMPARE(window->store().gaps().size(), std::size_t(1));
+        QVERIFY(window->store().gaps()[0].to.has_value());
+        QVERIFY(*window->store().gaps()[0].to - window->store().gaps()[0].from >= 1500);
+        window->plot()->refresh();
+        QCOMPARE(window->plot()->drawnGaps(), 1);
+    }
+
+    // A reading over range shows "OL" and counts as over range, not as a value.
+    void overRangeShowsOL() {
+        QFile frames(path("ol.hex"));
+        QVERIFY(frames.open(QIODevice::WriteOnly));
+        QString frame = dcVoltsFrame("1.00000");
+        frame.replace(6, 2, "01");  // the status byte: over range
+        frames.write((frame + "\n").toLatin1());
+        frames.close();
+        QVERIFY(startSim({"--link", "com1", "--frames", path("ol.hex")}));
+        auto window = makeWindow();
+        window->start();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->stats().entries().empty() &&
+                                     window->stats().entries()[0].overRange >= 2,
+                                 15000);
+        QCOMPARE(text(*window, "valueLabel"), QString("OL"));
+        QVERIFY(text(*window, "unitLabel").startsWith("V"));
+        QCOMPARE(window->stats().entries()[0].values.count(), 0L);
+        QCOMPARE(window->store().size(), std::size_t(0));
+    }
+
+    // The connection dialog lists the Com link, probes it for a meter, and gives the choice.
+    void connectionDialogProbesTheLink() {
+        QVERIFY(startSim({"--link", "com1"}));
+        studio::ConnectionDialog dialog({QString("/dev/null"), 1, "Tervin2.BmClass2"});
+        auto* table = dialog.findChild<QTableWidget*>("deviceTable");
+        int row = -1;
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (table->item(r, 0)->text() == "Com1") row = r;
+        QVERIFY(row >= 0);
+        auto* probe = qobject_cast<QPushButton*>(table->cellWidget(row, 4));
+        QVERIFY(probe);
+        probe->click();
+        QVERIFY2(table->item(row, 5)->text().contains("answers like a meter"),
+                 qPrintable(table->item(row, 5)->text()));
+        table->selectRow(row);
+        dialog.findChild<QComboBox*>("meterFamily")->setCurrentIndex(1);
+        const studio::Connection chosen = dialog.chosen();
+        QVERIFY(chosen.device.isEmpty());
+        QCOMPARE(chosen.port, 1);
+        QCOMPARE(chosen.decoderClass, std::string("Tervin1.BmClass1"));
+    }
+
+    // Remembered across program starts.
+    void connectionIsRemembered() {
+        {
+            auto window = std::make_unique<studio::StudioWindow>(m_decoders, *m_settings);
+            window->setConnection({QString("/dev/ttyUSB7"), 1, "Tervin1.BmClass1"});
+        }
+        auto window = std::make_unique<studio::StudioWindow>(m_decoders, *m_settings);
+        QCOMPARE(window->connection().device, QString("/dev/ttyUSB7"));
+        QCOMPARE(window->connection().decoderClass, std::string("Tervin1.BmClass1"));
+    }
+
+    // A meter that does not answer: after 10 s a hint on what to check, capture goes on.
+    void silentMeterGivesAHint() {
+        QVERIFY(startSim({"--link", "com1", "--silent"}));
+        auto window = makeWindow();
+        window->start();
+        auto* hint = window->findChild<QLabel*>("silenceHint");
+        QVERIFY(hint->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(hint->isVisible(), 14000);
+        QVERIFY(hint->text().contains("switched on"));
+        QVERIFY(hint->text().contains("cable"));
+        QVERIFY(window->capturing());
+        QVERIFY(text(*window, "healthStatus").contains(
+            QRegularExpression("time-outs [1-9]")));
+        window->stop();
+        QVERIFY(hint->isHidden());
+    }
+
+    // Under a Japanese locale the interface comes in Japanese.
+    void japaneseTranslationLoads() {
+        QVERIFY(studio::installTranslation(*qApp, QLocale(QLocale::Japanese, QLocale::Japan)));
+        auto window = std::make_unique<studio::StudioWindow>(m_decoders, *m_settings);
+        QCOMPARE(window->findChild<QAction*>("actionStart")->text(), QString("開始"));
+        QCOMPARE(window->windowTitle(), QString("Lodrix Studio"));
+        QVERIFY(!studio::installTranslation(*qApp, QLocale(QLocale::Swahili)));
+    }
+};
+
+QTEST_MAIN(StudioEndToEnd)
+#include "studio_e2e_test.moc"

@@ -1,0 +1,31 @@
+// Lodrix Studio under a Japanese user locale (LANG=ja_JP.UTF-8 from CTest, as a desktop session
+// sets it): the locale the program reads at start selects the Japanese interface.
+#include <QAction>
+#include <QLabel>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "apps/studio/studio_translation.h"
+#include "apps/studio/studio_window.h"
+#include "capture/component_decoder_factory.h"
+
+class StudioLocale : public QObject {
+    Q_OBJECT
+
+private slots:
+    void japaneseLocaleGivesTheJapaneseInterface() {
+        QCOMPARE(QLocale::system().language(), QLocale::Japanese);
+        QVERIFY(studio::installTranslation(*qApp, QLocale::system()));
+        QTemporaryDir home;
+        QSettings settings(home.path() + "/studio.ini", QSettings::IniFormat);
+        capture::ComponentDecoderFactory decoders;
+        studio::StudioWindow window(decoders, settings);
+        QCOMPARE(window.findChild<QAction*>("actionStart")->text(), QString("開始"));
+        QCOMPARE(window.findChild<QAction*>("actionRecord")->text(), QString("記録…"));
+        QVERIFY(window.findChild<QLabel*>("stateStatus")->text() == QString("停止中"));
+    }
+};
+
+QTEST_MAIN(StudioLocale)
+#include "studio_locale_test.moc"

@@ -1,0 +1,105 @@
+// tervin-decode --journal: replays the reply frames of a link journal as capture decoded them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/support/process_runner.h"
+
+namespace {
+
+using testing::HasSubstr;
+using support::ProcessResult;
+using support::runProcess;
+using support::TempDir;
+
+const std::string kRequest = "10 02 00 00 00 25 10 03";
+// As handed to the decoder: a long frame with indices 19 to 21 zero.
+const std::string kDc = "10 02 00 0F 06 00 00 00 20 31 2E 32 33 34 35 36 45 2B 30 00 00 00";
+const std::string kDcLimit = "10 02 01 0F 06 00 00 00 20 31 2E 32 33 34 35 36 45 2B 30 00 00 00";
+const std::string kUnsettled = "10 02 00 0F 06 00 00 00 20 2D 2E 2D 2D 2D 2D 20 45 2B 30 00 00 00";
+const std::string kTime = "2024-05-01T12:00:00.123+02:00";
+
+class TervinDecodeJournal : public testing::Test {
+protected:
+    void SetUp() override {
+        const auto r = runProcess({COMPONENT_REGISTER, TERVIN2_LIBRARY}, {}, env());
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+    std::map<std::string, std::string> env() const { return {{"XDG_DATA_HOME", m_dir.path()}}; }
+    std::string write(const std::string& text) const {
+        const std::string path = m_dir.path() + "/link.journal";
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    ProcessResult decode(std::vector<std::string> args) const {
+        args.insert(args.begin(), TERVIN_DECODE);
+        return runProcess(args, {}, env());
+    }
+
+    TempDir m_dir;
+};
+
+TEST_F(TervinDecodeJournal, ReplaysOnlyReplyFramesEachWithANewDecoder) {
+    const std::string journal = "# link journal\n\nrequest " + kTime + " " + kRequest +
+                                "\n"
+                                "discarded " +
+                                kTime + " FF\nreceived " + kTime +
+                                " 10 02 01 0F\n"
+                                "reply " +
+                                kTime + " " + kDcLimit + "\nrequest " + kTime + " " + kRequest +
+                                "\n"
+                                "reply " +
+                                kTime + " " + kDc + "\n# " + kTime + " link lost\nreply " + kTime +
+                                " " + kUnsettled + "\nreply " + kTime + " " + kDc + "\n";
+    const std::string path = write(journal);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        // A held limit line would repeat with one object; capture makes one per frame, and
+        // shows no "0".
+        {"plain", {"--journal", path}, "DCV, 1.00000E+3\nDCV, 1.23456E+0\nDCV, 1.23456E+0\n"},
+        {"json",
+         {"--json", "--journal", path},
+         "\"DCV, 1.00000E+3\\r\\n\"\n\"DCV, 1.23456E+0\\r\\n\"\n\"DCV, 1.23456E+0\\r\\n\"\n"},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult r = decode(c.args);
+        EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.name;
+    }
+}
+
+TEST_F(TervinDecodeJournal, BadLinesAndBadCommandLines) {
+    const std::string path =
+        write("reply " + kTime + " " + kDc + "\nsent " + kTime + " 10\nreply " + kTime + " 1\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int exitCode;
+        std::string err;
+        std::string out;
+    } cases[] = {
+        {"bad lines reported, good ones decoded",
+         {"--journal", path},
+         2,
+         "line 2: \"sent\" is not a direction",
+         "DCV, 1.23456E+0\n"},
+        {"bad bytes", {"--journal", path}, 2, "line 3: column 37: a byte needs two hex digits", ""},
+        {"journal and a frame file", {"--journal", path, path}, 2, "usage:", ""},
+        {"missing value", {"--journal"}, 2, "--journal needs a value", ""},
+        {"missing file", {"--journal", path + ".none"}, 1, "cannot open", ""},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult r = decode(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name;
+        EXPECT_THAT(r.err, HasSubstr(c.err)) << c.name;
+        if (!c.out.empty()) {
+            EXPECT_EQ(r.out, c.out) << c.name;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// tervin-decode --measure: one typed reading a frame, as a JSON object, each frame decoded by a
+// new object created by name.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "apps/tervin_decode/tests/tervin_decode_fixture.h"
+#include "decoders/common/subscript_out_of_range.h"
+#include "decoders/reading/typed_reading.h"
+#include "formats/hex_line.h"
+#include "formats/reading_json.h"
+#include "tests/support/process_runner.h"
+
+namespace {
+
+using testing::HasSubstr;
+using support::ProcessResult;
+using support::runProcess;
+using support::TempDir;
+
+const std::string kDc = "10 02 00 0F 06 00 00 00 20 31 2E 32 33 34 35 36 45 2B 30 00 10 03";
+const std::string kDcLimit = "10 02 01 0F 06 00 00 00 20 31 2E 32 33 34 35 36 45 2B 30 00 10 03";
+const std::string kMilliamps = "10 02 00 0F 02 02 00 00 2D 31 2E 32 33 34 35 30 45 2D 32 00 10 03";
+const std::string kTime = "2024-05-01T12:00:00.123+02:00";
+
+using TervinDecodeMeasure = TervinDecodeTest;
+
+TEST_F(TervinDecodeMeasure, OneObjectAFrameWithTheKeysInOrder) {
+    // The limit line is not held over: every frame gets a new decoder.
+    const auto r = decode({"--measure"}, kDcLimit + "\n" + kMilliamps + "\n10 02\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "{\"line\":\"DCV, 1.00000E+3\\r\\n\",\"label\":\"DCV\",\"quantity\":\"voltage\","
+              "\"coupling\":\"DC\",\"unit\":\"V\",\"value\":null,\"overload\":true,"
+              "\"text\":\"OL V DC\"}\n"
+              "{\"line\":\"DmA,-1.23450E+1\\r\\n\",\"label\":\"DmA\",\"quantity\":\"current\","
+              "\"coupling\":\"DC\",\"unit\":\"A\",\"value\":-0.012345,\"overload\":false,"
+              "\"text\":\"-12.345 mA DC\"}\n"
+              "{\"error\":\"subscript out of range\"}\n");
+
+    // From a journal: reply frames only, and no "0".
+    const std::string journal = m_dir.path() + "/link.journal";
+    std::ofstream(journal) << "request " << kTime << " 10 02 00 00 00 25 10 03\n"
+                           << "reply " << kTime << " 10 02 00 0F 06 00 00 00 20 2D 2E 2D 2D 2D "
+                           << "2D 20 45 2B 30 00 10 03\nreply " << kTime << " " << kDc << "\n";
+    const auto j = decode({"--measure", "--journal", journal});
+    EXPECT_EQ(j.exitCode, 0) << j.err;
+    EXPECT_EQ(j.out,
+              "{\"line\":\"DCV, 1.23456E+0\\r\\n\",\"label\":\"DCV\",\"quantity\":\"voltage\","
+              "\"coupling\":\"DC\",\"unit\":\"V\",\"value\":1.23456,\"overload\":false,"
+              "\"text\":\"1.23456 V DC\"}\n");
+}
+
+TEST_F(TervinDecodeMeasure, AgreesWithTheTypedReadingOfEveryFrameOfTheSample) {
+    std::ifstream in(REPLAY_SAMPLES "/frames.hex", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string input = text.str();
+
+    struct Family {
+        const char* className;
+        decoders::MeterFamily family;
+    } families[] = {{"Tervin2.BmClass2", decoders::MeterFamily::Vx90},
+                    {"Tervin1.BmClass1", decoders::MeterFamily::Vx10}};
+    for (const auto& f : families) {
+        std::string expected;
+        std::istringstream lines(input);
+        std::string line, error;
+        while (std::getline(lines, line)) {
+            if (!line.empty() && line[0] == '#') continue;
+            const auto frame = formats::parseHexLine(line, error);
+            if (!frame) continue;
+            try {
+                expected += formats::readingJson(decoders::measureFrame(f.family, *frame)).dump();
+            } catch (const decoders::SubscriptOutOfRange& e) {
+                expected += std::string("{\"error\":\"") + e.what() + "\"}";
+            }
+            expected += '\n';
+        }
+        const auto r = decode({"--measure", "--class", f.className}, input);
+        EXPECT_EQ(r.exitCode, 2) << f.className;  // the sample has lines that are not hex
+        EXPECT_THAT(r.err, HasSubstr("is not a hex digit"));
+        EXPECT_TRUE(r.out == expected) << f.className << ": the outputs differ";
+    }
+}
+
+}  // namespace

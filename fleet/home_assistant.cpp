@@ -1,0 +1,58 @@
+#include "fleet/home_assistant.h"
+
+#include "fleet/fleet_options.h"
+
+namespace fleet {
+namespace {
+
+// Home Assistant's device class for a unit, where one fits; it picks the icon and the
+// conversions. Units without one (Ω, F, %, dB) stay plain measurements.
+std::string_view deviceClass(std::string_view unit) {
+    if (unit == "V") return "voltage";
+    if (unit == "A") return "current";
+    if (unit == "Hz") return "frequency";
+    if (unit == "°C" || unit == "°F") return "temperature";
+    return {};
+}
+
+}  // namespace
+
+std::string homeAssistantId(std::string_view text) {
+    std::string id(text);
+    for (char& c : id) {
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') || c == '_' || c == '-';
+        if (!keep) c = '_';
+    }
+    return id;
+}
+
+std::string discoveryTopic(const PublisherConfig& config) {
+    return "homeassistant/sensor/" + config.homeAssistantNode + "/" +
+           homeAssistantId(config.meter) + "/config";
+}
+
+nlohmann::ordered_json discoveryConfig(const PublisherConfig& config, std::string_view unit) {
+    const std::string id =
+        "lodrix_" + config.homeAssistantNode + "_" + homeAssistantId(config.meter);
+    nlohmann::ordered_json payload;
+    payload["name"] = "Meter " + config.meter;
+    payload["unique_id"] = id;
+    payload["object_id"] = id;
+    payload["state_topic"] = config.readingTopic();
+    // An over-range reading has no value: "None" makes the state unknown instead of a number.
+    payload["value_template"] = "{{ value_json.value }}";
+    if (!unit.empty()) payload["unit_of_measurement"] = std::string(unit);
+    if (const auto dc = deviceClass(unit); !dc.empty()) payload["device_class"] = std::string(dc);
+    payload["state_class"] = "measurement";
+    payload["json_attributes_topic"] = config.readingTopic();
+    payload["availability_topic"] = config.statusTopic();
+    payload["payload_available"] = "online";
+    payload["payload_not_available"] = "offline";
+    payload["device"] = {{"identifiers", nlohmann::ordered_json::array({id})},
+                         {"name", "Lodrix " + config.meter},
+                         {"model", "VX meter via lodrix-log"}};
+    return payload;
+}
+
+}  // namespace fleet

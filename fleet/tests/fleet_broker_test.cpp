@@ -1,0 +1,338 @@
+// The publisher against a real broker: Debian's mosquitto started by the test on a free
+// loopback port, and a subscriber on libmosquitto.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <filesystem>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "fleet/mqtt_publisher.h"
+#include "fleet/tests/broker_fixture.h"
+#include "tests/support/process_runner.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using fleet_test::Broker;
+using fleet_test::ChildProcess;
+using fleet_test::Message;
+using fleet_test::Subscriber;
+using fleet_test::lastIs;
+
+// The readings' values in arrival order (fleet_feed's reading i has the value i).
+std::vector<long> values(const std::vector<Message>& messages, const std::string& topic) {
+    std::vector<long> found;
+    for (const auto& m : messages) {
+        if (m.topic != topic) continue;
+        found.push_back(nlohmann::json::parse(m.payload)["value"].get<long>());
+    }
+    return found;
+}
+
+// Every value 0..n-1 arrived, the first arrivals in order; returns the number of duplicates.
+long checkInOrder(const std::vector<long>& arrived, long n) {
+    long next = 0;
+    long duplicates = 0;
+    for (const long v : arrived) {
+        if (v == next) {
+            ++next;
+        } else if (v < next) {
+            ++duplicates;  // QoS 1 may deliver again what the broker had before it went away
+        } else {
+            ADD_FAILURE() << "reading " << v << " arrived before reading " << next;
+            return duplicates;
+        }
+    }
+    EXPECT_EQ(next, n) << "readings missing from " << next;
+    return duplicates;
+}
+
+auto count(const std::string& topic, std::size_t n) {
+    return [topic, n](const std::vector<Message>& ms) {
+        return static_cast<std::size_t>(std::count_if(ms.begin(), ms.end(), [&](const Message& m) {
+                   return m.topic == topic;
+               })) >= n;
+    };
+}
+
+class FleetBroker : public ::testing::Test {
+protected:
+    support::TempDir m_dir;
+
+    ChildProcess feed(const Broker& broker, std::vector<std::string> extra) {
+        std::vector<std::string> argv = {FLEET_FEED, "--mqtt", broker.url("lab"), "--meter", "m1"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        return ChildProcess(argv, m_dir.path() + "/feed.out", m_dir.path() + "/feed.err");
+    }
+    std::string feedErr() { return fleet_test::readFile(m_dir.path() + "/feed.err"); }
+    std::string feedOut() { return fleet_test::readFile(m_dir.path() + "/feed.out"); }
+};
+
+TEST_F(FleetBroker, ReadingsArriveInOrderAndStatusIsRetained) {
+    Broker broker(m_dir.path());
+    Subscriber sub(broker.port(), {"lab/#", "homeassistant/#"});
+    auto feeder = feed(broker, {"--count", "50", "--rate", "200", "--homeassistant",
+                                "--units-every", "20"});
+    ASSERT_EQ(feeder.wait(30s), 0) << feedErr() << feedOut();
+    ASSERT_TRUE(sub.waitFor(lastIs("lab/m1/status", "offline"), 10s)) << feedErr();
+
+    const auto messages = sub.messages();
+    checkInOrder(values(messages, "lab/m1/reading"), 50);
+    const auto first = nlohmann::ordered_json::parse(sub.on("lab/m1/reading").at(21).payload);
+    std::vector<std::string> keys;
+    for (auto it = first.begin(); it != first.end(); ++it) keys.push_back(it.key());
+    EXPECT_THAT(keys, ::testing::ElementsAre("timestamp", "elapsed_s", "line", "label", "quantity",
+                                             "coupling", "unit", "value", "overload", "text"));
+    EXPECT_EQ(first["unit"], "A");
+    EXPECT_EQ(first["label"], "DA");
+    EXPECT_THAT(first["timestamp"].get<std::string>(),
+                ::testing::MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}"
+                                        "[.][0-9]{3}[+-][0-9]{2}:[0-9]{2}"));
+
+    // online first, offline last (published by the publisher itself at a normal end)
+    const auto status = sub.on("lab/m1/status");
+    ASSERT_GE(status.size(), 2u);
+    EXPECT_EQ(status.front().payload, "online");
+    EXPECT_EQ(status.back().payload, "offline");
+
+    // The discovery config came before the readings of each unit: V, then A, then V again.
+    std::vector<std::string> units;
+    std::string unitOfReadings;
+    for (const auto& m : messages) {
+        if (m.topic == "homeassistant/sensor/lab/m1/config") {
+            units.push_back(nlohmann::json::parse(m.payload)["unit_of_measurement"]);
+        } else if (m.topic == "lab/m1/reading") {
+            const std::string unit = nlohmann::json::parse(m.payload)["unit"];
+            ASSERT_FALSE(units.empty());
+            EXPECT_EQ(units.back(), unit) << "a reading in " << unit << " before its config";
+        }
+    }
+    EXPECT_THAT(units, ::testing::ElementsAre("V", "A", "V"));
+
+    // A subscriber arriving later gets the retained state: offline, and the last config.
+    Subscriber late(broker.port(), {"lab/+/status", "homeassistant/#"}, true);
+    ASSERT_TRUE(late.waitFor(count("lab/m1/status", 1), 5s));
+    EXPECT_EQ(late.on("lab/m1/status").at(0).payload, "offline");
+    EXPECT_TRUE(late.on("lab/m1/status").at(0).retain);
+    ASSERT_TRUE(late.waitFor(count("homeassistant/sensor/lab/m1/config", 1), 5s));
+    EXPECT_TRUE(late.on("homeassistant/sensor/lab/m1/config").at(0).retain);
+}
+
+TEST_F(FleetBroker, KilledPublisherLeavesTheLastWillOfflineAndSigtermEndsCleanly) {
+    Broker broker(m_dir.path());
+    Subscriber sub(broker.port(), {"lab/#"});
+    {
+        auto feeder = feed(broker, {"--count", "0", "--rate", "20"});
+        ASSERT_TRUE(sub.waitFor(count("lab/m1/reading", 5), 10s)) << feedErr();
+        ASSERT_TRUE(sub.waitFor(lastIs("lab/m1/status", "online"), 1s));
+        feeder.signal(SIGKILL);
+        EXPECT_EQ(feeder.wait(5s), -SIGKILL);
+        ASSERT_TRUE(sub.waitFor(lastIs("lab/m1/status", "offline"), 10s))
+            << "the broker published no last will";
+    }
+    {
+        auto feeder = feed(broker, {"--count", "0", "--rate", "20"});
+        ASSERT_TRUE(sub.waitFor(lastIs("lab/m1/status", "online"), 10s)) << feedErr();
+        ASSERT_TRUE(sub.waitFor(count("lab/m1/reading", 15), 10s));
+        feeder.signal(SIGTERM);
+        EXPECT_EQ(feeder.wait(10s), 0) << feedErr() << feedOut();
+        ASSERT_TRUE(sub.waitFor(lastIs("lab/m1/status", "offline"), 10s));
+        // A clean end: the publisher said offline itself and the broker saw a DISCONNECT.
+        EXPECT_THAT(broker.log(), ::testing::HasSubstr("Client lodrix-"));
+        EXPECT_THAT(broker.log(), ::testing::HasSubstr("disconnected."));
+    }
+}
+
+TEST_F(FleetBroker, BrokerRestartMidRunLosesNothingAndStatusComesBack) {
+    Broker broker(m_dir.path());
+    Subscriber sub(broker.port(), {"lab/#"});
+    const long n = 150;
+    auto feeder = feed(broker, {"--count", std::to_string(n), "--rate", "25",
+                                "--shutdown-wait", "10000"});
+    ASSERT_TRUE(sub.waitFor(count("lab/m1/reading", 30), 20s)) << feedErr();
+    broker.stop();
+    std::this_thread::sleep_for(3s);
+    broker.start();
+    ASSERT_EQ(feeder.wait(60s), 0) << feedErr() << feedOut();
+    ASSERT_TRUE(sub.waitFor(count("lab/m1/reading", n), 20s))
+        << "got " << sub.on("lab/m1/reading").size() << "\n" << feedErr();
+    ASSERT_TRUE(sub.waitFor(lastIs("lab/m1/status", "offline"), 10s));
+
+    const long duplicates = checkInOrder(values(sub.messages(), "lab/m1/reading"), n);
+    RecordProperty("duplicates", static_cast<int>(duplicates));
+    std::cout << "duplicates after the restart: " << duplicates << "\n";
+    std::vector<std::string> status;
+    for (const auto& m : sub.on("lab/m1/status")) status.push_back(m.payload);
+    // online, (the broker stops: no will, it is gone too), online again, offline at the end
+    EXPECT_GE(std::count(status.begin(), status.end(), "online"), 2) << feedErr();
+    EXPECT_THAT(feedErr(), ::testing::HasSubstr("lost the connection"));
+}
+
+TEST_F(FleetBroker, FullQueueDropsTheOldestAndSaysHowMany) {
+    Broker broker(m_dir.path());
+    Subscriber sub(broker.port(), {"lab/#"});
+    std::string error;
+    fleet::FleetOptions options;
+    options.mqttUrl = broker.url("lab");
+    options.meterId = "m1";
+    options.queueLimit = 10;
+    auto config = fleet::resolvePublisherConfig(options, error);
+    ASSERT_TRUE(config) << error;
+    std::mutex mutex;
+    std::vector<fleet::MqttPublisher::Event> events;
+    std::atomic<bool> connected{false}, lost{false};
+    fleet::MqttPublisher publisher(*config, [&](const fleet::MqttPublisher::Event& e) {
+        std::lock_guard lock(mutex);
+        events.push_back(e);
+        if (e.kind == fleet::MqttPublisher::EventKind::Connected) connected = true;
+        if (e.kind == fleet::MqttPublisher::EventKind::Lost) lost = true;
+    });
+    const auto waitUntil = [](std::atomic<bool>& flag) {
+        for (int i = 0; i < 500 && !flag; ++i) std::this_thread::sleep_for(20ms);
+        return flag.load();
+    };
+    ASSERT_TRUE(waitUntil(connected));
+    broker.stop();
+    ASSERT_TRUE(waitUntil(lost));
+    for (int i = 0; i < 25; ++i) {
+        publisher.publishReading(nlohmann::json{{"value", i}}.dump(), "V");
+        if (i == 5 || i == 20) publisher.publishHealth(nlohmann::json{{"readings", i}}.dump());
+    }
+    EXPECT_EQ(publisher.stats().dropped, 15u);
+    EXPECT_EQ(publisher.stats().queued, 10u);
+    connected = false;
+    broker.start();
+    ASSERT_TRUE(waitUntil(connected));
+    ASSERT_TRUE(sub.waitFor(count("lab/m1/reading", 10), 10s));
+    EXPECT_TRUE(publisher.shutdown(5s));
+    EXPECT_THAT(values(sub.messages(), "lab/m1/reading"),
+                ::testing::ElementsAre(15, 16, 17, 18, 19, 20, 21, 22, 23, 24));
+    // Health counters are not queued up: only the latest waits for the broker.
+    const auto health = sub.on("lab/m1/health");
+    ASSERT_EQ(health.size(), 1u);
+    EXPECT_EQ(health[0].payload, R"({"readings":20})");
+    EXPECT_FALSE(health[0].retain);
+    std::size_t reported = 0;
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& e : events) {
+            if (e.kind != fleet::MqttPublisher::EventKind::Dropped) continue;
+            reported += e.count;
+            EXPECT_THAT(e.message, ::testing::HasSubstr("dropped"));
+        }
+    }
+    EXPECT_EQ(reported, 15u);
+}
+
+TEST_F(FleetBroker, RefusedConnectionGivesTheBrokersReason) {
+    Broker broker(m_dir.path(), {.anonymous = false, .user = "meter", .password = "right one"});
+    const std::string good = m_dir.path() + "/good";
+    const std::string bad = m_dir.path() + "/bad";
+    fleet_test::writeFile(good, "meter\nright one\n");
+    fleet_test::writeFile(bad, "meter\nwrong\n");
+
+    struct Case {
+        std::vector<std::string> extra;
+        int exitCode;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{}, 3, "not authorised"},
+        {{"--credentials", bad}, 3, "not authorised"},
+        {{"--credentials", good}, 0, "connected to the MQTT broker"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(m_dir.path() + "/feed.err");
+        std::vector<std::string> extra = {"--count", "3", "--rate", "50"};
+        extra.insert(extra.end(), c.extra.begin(), c.extra.end());
+        auto feeder = feed(broker, extra);
+        EXPECT_EQ(feeder.wait(20s), c.exitCode) << feedErr();
+        EXPECT_THAT(feedErr(), ::testing::HasSubstr(c.message));
+        if (c.exitCode == 3) {
+            EXPECT_THAT(feedErr(), ::testing::HasSubstr("user name and password"));
+        }
+    }
+}
+
+TEST_F(FleetBroker, TlsWithTheBrokersAuthorityDeliversAndAnotherIsReported) {
+    Broker::Options options;
+    options.tls = true;
+    Broker broker(m_dir.path(), options);
+    Subscriber sub(broker.port(), {"lab/#"});
+    const std::string url = "mqtts://localhost:" + std::to_string(broker.tlsPort()) + "/lab";
+    ChildProcess good({FLEET_FEED, "--mqtt", url, "--ca", broker.caFile(), "--count", "5",
+                       "--rate", "50"},
+                      m_dir.path() + "/feed.out", m_dir.path() + "/feed.err");
+    ASSERT_EQ(good.wait(20s), 0) << feedErr();
+    EXPECT_THAT(feedErr(), ::testing::HasSubstr("(TLS)"));
+    ASSERT_TRUE(sub.waitFor(count("lab/feed/reading", 5), 10s));
+    checkInOrder(values(sub.messages(), "lab/feed/reading"), 5);
+
+    fleet_test::makeCertificates(m_dir.path(), "other-ca", false);
+    std::filesystem::remove(m_dir.path() + "/feed.err");
+    ChildProcess bad({FLEET_FEED, "--mqtt", url, "--ca", m_dir.path() + "/other-ca.pem",
+                      "--count", "2", "--rate", "50", "--shutdown-wait", "1500"},
+                     m_dir.path() + "/feed.out", m_dir.path() + "/feed.err");
+    EXPECT_EQ(bad.wait(20s), 1) << feedErr();
+    EXPECT_THAT(feedErr(), ::testing::HasSubstr("certificate verify failed"));
+    EXPECT_THAT(feedErr(), ::testing::HasSubstr("--mqtt-ca"));
+}
+
+TEST_F(FleetBroker, APeerThatNeverAnswersIsGivenUpAndReported) {
+    // Accepts connections (the kernel does, from the backlog) and never says a word.
+    const int port = fleet_test::freePort();
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 8), 0);
+
+    std::string error;
+    fleet::FleetOptions options;
+    options.mqttUrl = "mqtt://127.0.0.1:" + std::to_string(port) + "/lab";
+    options.meterId = "m1";
+    auto config = fleet::resolvePublisherConfig(options, error);
+    ASSERT_TRUE(config) << error;
+    config->connectTimeout = 500ms;
+    std::mutex mutex;
+    std::vector<std::string> failures;
+    {
+        fleet::MqttPublisher publisher(*config, [&](const fleet::MqttPublisher::Event& e) {
+            std::lock_guard lock(mutex);
+            if (e.kind == fleet::MqttPublisher::EventKind::Failed) failures.push_back(e.message);
+        });
+        publisher.publishReading("{}", "V");
+        std::this_thread::sleep_for(1500ms);
+        EXPECT_FALSE(publisher.shutdown(200ms)) << "nothing was delivered";
+    }
+    close(listener);
+    std::lock_guard lock(mutex);
+    ASSERT_FALSE(failures.empty());
+    EXPECT_THAT(failures[0], ::testing::HasSubstr("no answer within 0.50 s"));
+}
+
+TEST_F(FleetBroker, NoBrokerListeningIsReportedAndRetried) {
+    const int port = fleet_test::freePort();
+    std::vector<std::string> argv = {FLEET_FEED, "--mqtt",
+                                     "mqtt://127.0.0.1:" + std::to_string(port) + "/lab",
+                                     "--count", "3", "--rate", "10", "--shutdown-wait", "500"};
+    ChildProcess feeder(argv, m_dir.path() + "/feed.out", m_dir.path() + "/feed.err");
+    EXPECT_EQ(feeder.wait(20s), 1) << "readings undelivered: " << feedErr();
+    EXPECT_THAT(feedErr(), ::testing::HasSubstr("cannot connect to the MQTT broker 127.0.0.1:" +
+                                                std::to_string(port)));
+    EXPECT_THAT(feedErr(), ::testing::HasSubstr("refused"));
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <string_view>
+
+#include "decoders/reading/typed_reading.h"
+
+namespace formats {
+
+// The reading file: one header line, then one row a reading. UTF-8, RFC 4180 quoting, "\n"
+// line ends, "." as the decimal point whatever the locale.
+inline constexpr std::string_view kReadingCsvHeader =
+    "timestamp,elapsed_s,label,quantity,coupling,value,unit,overload,line\n";
+
+// One row, "\n" included: the time stamp as given, elapsed seconds ("12.345"), label,
+// quantity, coupling, value in the base unit (shortest text that reads back as the same
+// number; empty when there is none), unit, overload 0 or 1, and the line without CR LF.
+std::string readingCsvRow(std::string_view timestamp, std::int64_t elapsedMs,
+                          const decoders::TypedReading& reading);
+
+// Whether `text` (a file's beginning) starts with exactly the header line, "\n" included.
+bool startsWithReadingCsvHeader(std::string_view text);
+// The same for a stream; reads no further than the header's length.
+bool startsWithReadingCsvHeader(std::istream& in);
+
+// A field as written: quoted, quotes doubled, when it holds a comma, a quote or a line break.
+std::string csvField(std::string_view text);
+// 12345 ms as "12.345", -1 ms as "-0.001".
+std::string csvSeconds(std::int64_t ms);
+// The shortest text that reads back as `value`, "." as the decimal point: "0.012345", "4.7e-07".
+std::string csvNumber(double value);
+
+}  // namespace formats

@@ -1,0 +1,72 @@
+#include "formats/journal_format.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using formats::JournalFormat;
+using Direction = JournalFormat::Direction;
+
+TEST(JournalFormat, EntriesReadBackAsWritten) {
+    const JournalFormat::Entry entries[] = {
+        {Direction::Request,
+         "2024-05-01T12:00:00.123+02:00",
+         {0x10, 0x02, 0x00, 0x00, 0x00, 0x25, 0x10, 0x03}},
+        {Direction::Received, "2024-05-01T12:00:00.140-05:30", {0x10, 0x02, 0x00, 0x07}},
+        {Direction::Discarded, "t", {0xFF}},
+        {Direction::Reply, "2024-05-01T12:00:00.141+00:00", {0x00, 0xAB, 0x10}},
+        {Direction::Reply, "2024-05-01T12:00:00.141+00:00", {}},
+    };
+    for (const auto& entry : entries) {
+        const std::string line = JournalFormat::formatEntry(entry);
+        SCOPED_TRACE(line);
+        ASSERT_EQ(line.back(), '\n');
+        std::string error;
+        const auto back = JournalFormat::parseLine(line.substr(0, line.size() - 1), error);
+        ASSERT_TRUE(back) << error;
+        EXPECT_EQ(*back, entry);
+    }
+    EXPECT_EQ(JournalFormat::formatEntry(entries[0]),
+              "request 2024-05-01T12:00:00.123+02:00 10 02 00 00 00 25 10 03\n");
+}
+
+TEST(JournalFormat, NotesBlankLinesAndBadLines) {
+    struct Case {
+        const char* line;
+        bool entry;
+        const char* error;  // empty: a note or blank line
+    } cases[] = {
+        {"", false, ""},
+        {"   \r", false, ""},
+        {"# 2024-05-01T12:00:00.000+02:00 link lost", false, ""},
+        {"  #indented note", false, ""},
+        {"reply\tT1\t10 02 0F", true, ""},
+        {"reply T1 10 02 0F\r", true, ""},
+        {"sent T1 10 02", false,
+         "\"sent\" is not a direction (request, received, discarded or reply)"},
+        {"reply", false, "the time is missing"},
+        {"reply T1 10 0", false, "column 13: a byte needs two hex digits"},
+        {"reply T1 xx", false, "column 10: 'x' is not a hex digit"},
+    };
+    for (const auto& c : cases) {
+        std::string error = "stale";
+        const auto entry = JournalFormat::parseLine(c.line, error);
+        EXPECT_EQ(entry.has_value(), c.entry) << c.line;
+        EXPECT_EQ(error, c.error) << c.line;
+    }
+}
+
+TEST(JournalFormat, NoteKeepsToOneLine) {
+    EXPECT_EQ(JournalFormat::formatNote("T", "lost\r\nagain"), "# T lost  again\n");
+    std::string error;
+    const std::string header = JournalFormat::header();
+    std::size_t start = 0;
+    while (start < header.size()) {
+        const std::size_t end = header.find('\n', start);
+        EXPECT_FALSE(JournalFormat::parseLine(header.substr(start, end - start), error));
+        EXPECT_EQ(error, "");
+        start = end + 1;
+    }
+}
+
+}  // namespace

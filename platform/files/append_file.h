@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace files {
+
+// A file that is only ever appended to, each piece with one write() so that a crash leaves only
+// whole pieces. An existing file is kept; one whose last line was cut off (a power cut) first
+// gets a line end, so that new pieces start on a line of their own.
+class AppendFile {
+public:
+    AppendFile() = default;
+    ~AppendFile();
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+
+    // What an existing, non-empty file must start with.
+    enum class Existing { AnyContent, SameHeader };
+
+    // Opens (creating it when missing); `header` is written when the file is empty. Anything
+    // but a regular file (a FIFO, a device, a folder) is refused at once, without waiting for
+    // a reader. With SameHeader a file that starts otherwise is refused and left untouched.
+    // On failure returns false with `error` set.
+    bool open(const std::string& path, std::string_view header, std::string& error,
+              Existing existing = Existing::AnyContent);
+    bool isOpen() const { return m_fd >= 0; }
+    // Writes `text` with one call. A short write is taken back (the file is cut to its length
+    // before), so the file never ends in a partial piece; returns false with `error` set.
+    bool append(std::string_view text, std::string& error);
+    // Flushes written pieces to the disk if anything was written since the last sync.
+    void sync();
+    void close();
+    const std::string& path() const { return m_path; }
+
+private:
+    int m_fd = -1;
+    std::string m_path;
+    bool m_dirty = false;
+};
+
+}  // namespace files

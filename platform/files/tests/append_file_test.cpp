@@ -1,0 +1,88 @@
+// Files only ever appended to: the header, a cut-off last line, places that cannot be written.
+#include "platform/files/append_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/process_runner.h"
+
+namespace {
+
+using testing::HasSubstr;
+using files::AppendFile;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(AppendFile, HeaderOnceAppendsAndMendsACutOffLastLine) {
+    support::TempDir dir;
+    struct Case {
+        const char* name;
+        const char* before;  // nullptr: no file yet
+        const char* after;
+    } cases[] = {
+        {"new file gets the header", nullptr, "H\nrow\n"},
+        {"empty file gets the header", "", "H\nrow\n"},
+        {"existing rows kept", "H\nold\n", "H\nold\nrow\n"},
+        {"cut-off last row ended first", "H\nold\nhalf", "H\nold\nhalf\nrow\n"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string path = dir.path() + "/f" + std::to_string(++n);
+        if (c.before) std::ofstream(path, std::ios::binary) << c.before;
+        AppendFile file;
+        std::string error;
+        ASSERT_TRUE(file.open(path, "H\n", error)) << c.name << ": " << error;
+        ASSERT_TRUE(file.append("row\n", error)) << c.name << ": " << error;
+        file.close();
+        EXPECT_EQ(readFile(path), c.after) << c.name;
+    }
+}
+
+TEST(AppendFile, UnwritablePlacesAreRefused) {
+    support::TempDir dir;
+    struct Case {
+        std::string path;
+        const char* error;
+    } cases[] = {
+        {dir.path() + "/no/such/dir/a.csv", "No such file or directory"},
+        {dir.path(), "Is a directory"},
+        {"/dev/null", "not a regular file"},
+        {dir.path() + "/fifo", "not a regular file"},  // no reader: refused, not waited on
+    };
+    ASSERT_EQ(::mkfifo((dir.path() + "/fifo").c_str(), 0600), 0);
+    for (const auto& c : cases) {
+        AppendFile file;
+        std::string error;
+        EXPECT_FALSE(file.open(c.path, "H\n", error)) << c.path;
+        EXPECT_THAT(error, HasSubstr(c.error)) << c.path;
+        EXPECT_THAT(error, HasSubstr(c.path)) << c.path;
+        EXPECT_FALSE(file.isOpen()) << c.path;
+    }
+}
+
+TEST(AppendFile, AFileWithAnotherHeaderIsLeftAlone) {
+    support::TempDir dir;
+    const std::string path = dir.path() + "/old.csv";
+    const std::string before = "timestamp,elapsed_s,label,value,line\nT,0.1,DCV,1,x\n";
+    std::ofstream(path, std::ios::binary) << before;
+    AppendFile file;
+    std::string error;
+    EXPECT_FALSE(file.open(path, "new,header\n", error, AppendFile::Existing::SameHeader));
+    EXPECT_THAT(error, HasSubstr(path));
+    EXPECT_THAT(error, HasSubstr("new,header"));
+    EXPECT_EQ(readFile(path), before) << "the file was touched";
+    ASSERT_TRUE(file.open(path, "timestamp,elapsed_s,label,value,line\n", error,
+                          AppendFile::Existing::SameHeader))
+        << error;
+}
+
+}  // namespace
