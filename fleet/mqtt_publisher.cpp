@@ -14,8 +14,6 @@ namespace {
 
 // How long one turn of the network loop waits for the socket before looking at the queue.
 constexpr int kLoopMs = 20;
-// Dropped readings are reported at once, then at most this often while the queue overflows.
-constexpr auto kDropReportInterval = std::chrono::seconds(10);
 
 void initLibrary() {
     static const int once = [] { return mosquitto_lib_init(); }();
@@ -30,82 +28,62 @@ std::string describe(int rc, int savedErrno) {
 }  // namespace
 
 MqttPublisher::MqttPublisher(PublisherConfig config, EventHandler handler)
-    : m_config(std::move(config)), m_handler(std::move(handler)) {
+    : m_config(std::move(config)),
+      m_handler(std::move(handler)),
+      m_queue(m_config.queueLimit, kWindow) {
     initLibrary();
     m_thread = std::thread([this] { run(); });
 }
 
-MqttPublisher::~MqttPublisher() { shutdown(kDefaultShutdownWait); }
+MqttPublisher::~MqttPublisher() {
+    shutdown(kDefaultShutdownWait);
+}
+
+bool MqttPublisher::isUp(State state) {
+    return state == State::Connected || state == State::Draining || state == State::SigningOff ||
+           state == State::Disconnecting;
+}
+
+bool MqttPublisher::isStopping(State state) {
+    return state != State::Connecting && state != State::Connected;
+}
 
 void MqttPublisher::publishReading(std::string payload, std::string unit) {
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_stopping) return;
-        m_queue.push_back({Kind::Reading, std::move(payload), std::move(unit)});
-        ++m_queuedReadings;
-        trimQueue();
-    }
+    std::lock_guard lock(m_mutex);
+    if (isStopping(m_state)) return;
+    m_queue.pushReading(std::move(payload), std::move(unit));
 }
 
 void MqttPublisher::publishHealth(std::string payload) {
     std::lock_guard lock(m_mutex);
-    if (m_stopping) return;
-    if (!m_connected) {
-        std::erase_if(m_queue, [](const Pending& p) { return p.kind == Kind::Health; });
-    }
-    m_queue.push_back({Kind::Health, std::move(payload), {}});
+    if (isStopping(m_state)) return;
+    m_queue.pushHealth(std::move(payload));
 }
 
 bool MqttPublisher::shutdown(std::chrono::milliseconds wait) {
     {
         std::lock_guard lock(m_mutex);
-        if (m_shutDown) return m_shutdownResult;
-        m_stopping = true;
+        // Once closed nothing changes any more: the same answer every time.
+        if (m_state == State::Closed) return !m_queue.readingsPending();
+        if (m_state == State::Connecting) m_state = State::Stopping;
+        if (m_state == State::Connected) m_state = State::Draining;
         m_stopDeadline = Clock::now() + wait;
     }
     m_wake.notify_all();
     if (m_thread.joinable()) m_thread.join();
     std::lock_guard lock(m_mutex);
-    m_shutDown = true;
-    m_shutdownResult = m_queuedReadings == 0 &&
-                       std::none_of(m_inFlight.begin(), m_inFlight.end(), [](const auto& p) {
-                           return p.second.kind == Kind::Reading;
-                       });
-    return m_shutdownResult;
+    m_state = State::Closed;
+    return !m_queue.readingsPending();
 }
 
 MqttPublisher::Stats MqttPublisher::stats() const {
     std::lock_guard lock(m_mutex);
-    Stats stats = m_stats;
-    stats.queued = m_queuedReadings;
-    stats.inFlight = m_inFlight.size();
-    return stats;
+    return m_queue.stats();
 }
 
 bool MqttPublisher::stopping() const {
     std::lock_guard lock(m_mutex);
-    return m_stopping;
-}
-
-void MqttPublisher::trimQueue() {
-    while (m_queuedReadings > m_config.queueLimit) {
-        const auto oldest = std::find_if(m_queue.begin(), m_queue.end(),
-                                         [](const Pending& p) { return p.kind == Kind::Reading; });
-        m_queue.erase(oldest);
-        --m_queuedReadings;
-        ++m_stats.dropped;
-        ++m_unreportedDrops;
-    }
-}
-
-void MqttPublisher::requeueInFlight() {
-    // What the broker did not acknowledge goes back before what is still queued, in order.
-    for (auto it = m_inFlight.rbegin(); it != m_inFlight.rend(); ++it) {
-        if (it->second.kind == Kind::Reading) ++m_queuedReadings;
-        m_queue.push_front(std::move(it->second));
-    }
-    m_inFlight.clear();
-    trimQueue();
+    return isStopping(m_state);
 }
 
 void MqttPublisher::report(EventKind kind, std::string message) {
@@ -117,30 +95,23 @@ void MqttPublisher::report(EventKind kind, std::string message) {
     m_events.push_back({kind, std::move(message)});
 }
 
-void MqttPublisher::reportDrops(bool force) {
-    const auto now = Clock::now();
-    if (m_unreportedDrops == 0) return;
-    if (!force && m_lastDropReport != Clock::time_point{} &&
-        now - m_lastDropReport < kDropReportInterval) {
-        return;
-    }
-    Event event{EventKind::Dropped,
-                "the MQTT queue was full (" + std::to_string(m_config.queueLimit) +
-                    " readings): dropped the " + std::to_string(m_unreportedDrops) +
-                    " oldest, " + std::to_string(m_stats.dropped) + " in all",
-                m_unreportedDrops, m_stats.dropped};
-    m_events.push_back(std::move(event));
-    m_unreportedDrops = 0;
-    m_lastDropReport = now;
+void MqttPublisher::reportDrops(const OutboundQueue::DropReport& drops) {
+    m_events.push_back({EventKind::Dropped,
+                        "the MQTT queue was full (" + std::to_string(m_config.queueLimit) +
+                            " readings): dropped the " + std::to_string(drops.count) + " oldest, " +
+                            std::to_string(drops.total) + " in all",
+                        drops.count, drops.total});
 }
 
 void MqttPublisher::deliverEvents() {
-    std::vector<Event> events;
+    std::optional<OutboundQueue::DropReport> drops;
     {
         std::lock_guard lock(m_mutex);
-        reportDrops(false);
-        events.swap(m_events);
+        drops = m_queue.takeDueDropReport(Clock::now());
     }
+    if (drops) reportDrops(*drops);
+    std::vector<Event> events;
+    events.swap(m_events);
     if (m_handler) {
         for (const Event& event : events) m_handler(event);
     }
@@ -148,15 +119,13 @@ void MqttPublisher::deliverEvents() {
 
 void MqttPublisher::waitBeforeRetry(std::chrono::milliseconds wait) {
     const auto until = Clock::now() + wait;
-    std::unique_lock lock(m_mutex);
-    while (!m_stopping && Clock::now() < until) {
-        m_wake.wait_until(lock, std::min(until, Clock::now() + std::chrono::milliseconds(250)));
-        reportDrops(false);
-        if (!m_events.empty()) {
-            lock.unlock();
-            deliverEvents();
-            lock.lock();
+    while (true) {
+        {
+            std::unique_lock lock(m_mutex);
+            if (isStopping(m_state) || Clock::now() >= until) return;
+            m_wake.wait_until(lock, std::min(until, Clock::now() + std::chrono::milliseconds(250)));
         }
+        deliverEvents();  // drops while the broker is away are told now, not at the next attempt
     }
 }
 
@@ -175,8 +144,8 @@ void MqttPublisher::run() {
 bool MqttPublisher::connectOnce() {
     mosquitto* mosq = mosquitto_new(m_config.clientId.c_str(), true, this);
     if (mosq == nullptr) {
-        std::lock_guard lock(m_mutex);
-        report(EventKind::Failed, "cannot create an MQTT client: " + std::string(std::strerror(errno)));
+        report(EventKind::Failed,
+               "cannot create an MQTT client: " + std::string(std::strerror(errno)));
         return false;
     }
     mosquitto_int_option(mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
@@ -188,10 +157,9 @@ bool MqttPublisher::connectOnce() {
     }
     const std::string where = m_config.url.hostAndPort();
     if (m_config.url.tls) {
-        const int rc = mosquitto_tls_set(mosq, m_config.caFile.c_str(), nullptr, nullptr, nullptr,
-                                         nullptr);
+        const int rc =
+            mosquitto_tls_set(mosq, m_config.caFile.c_str(), nullptr, nullptr, nullptr, nullptr);
         if (rc != MOSQ_ERR_SUCCESS) {
-            std::lock_guard lock(m_mutex);
             report(EventKind::Failed, "MQTT broker " + where + ": cannot use the CA file " +
                                           m_config.caFile + ": " + describe(rc, errno));
             mosquitto_destroy(mosq);
@@ -199,97 +167,91 @@ bool MqttPublisher::connectOnce() {
         }
     }
     mosquitto_connect_callback_set(mosq, &MqttPublisher::onConnect);
-    mosquitto_disconnect_callback_set(mosq, &MqttPublisher::onDisconnect);
     mosquitto_publish_callback_set(mosq, &MqttPublisher::onPublish);
     mosquitto_log_callback_set(mosq, &MqttPublisher::onLog);
 
-    {
-        std::lock_guard lock(m_mutex);
-        m_refusal.reset();
-        m_tlsError.clear();
-    }
+    m_callbacks = {};
     const int rc = mosquitto_connect_async(mosq, m_config.url.host.c_str(), m_config.url.port,
                                            m_config.keepAliveSeconds);
     std::string failure = rc == MOSQ_ERR_SUCCESS ? serve(mosq) : describe(rc, errno);
-    std::lock_guard lock(m_mutex);
-    if (!m_tlsError.empty()) {
-        failure += " (" + m_tlsError +
+    if (!m_callbacks.tlsError.empty()) {
+        failure += " (" + m_callbacks.tlsError +
                    "; does --mqtt-ca name the authority that signed the broker's certificate, "
-                   "and is that certificate for " + m_config.url.host + "?)";
+                   "and is that certificate for " +
+                   m_config.url.host + "?)";
     }
-    const bool connected = m_connected || m_offlineSent;
-    const bool wasUp = m_connected;
-    m_connected = false;
-    m_justConnected = false;
-    requeueInFlight();
-    if (m_refusal) {
+    bool wasUp = false;
+    bool wasStopping = false;
+    {
+        std::lock_guard lock(m_mutex);
+        takeAcknowledgements();  // those of the loop's last turn, which ended the connection
+        wasUp = isUp(m_state);
+        wasStopping = isStopping(m_state);
+        m_state = wasStopping ? State::Stopping : State::Connecting;
+        // What the broker did not acknowledge goes back before what is still queued, in order.
+        m_queue.connectionEnded();
+    }
+    const std::optional<int>& refusal = m_callbacks.connack;
+    if (refusal && *refusal != 0) {
         report(EventKind::Refused,
-               "the MQTT broker " + where + " refused the connection: " +
-                   mosquitto_connack_string(*m_refusal) +
-                   (*m_refusal == 4 || *m_refusal == 5 ? " (check the user name and password)"
-                                                        : ""));
-    } else if (wasUp && !m_stopping) {
+               "the MQTT broker " + where +
+                   " refused the connection: " + mosquitto_connack_string(*refusal) +
+                   (*refusal == 4 || *refusal == 5 ? " (check the user name and password)" : ""));
+    } else if (wasUp && !wasStopping) {
         report(EventKind::Lost, "lost the connection to the MQTT broker " + where +
                                     "; readings wait in the queue (up to " +
                                     std::to_string(m_config.queueLimit) + ")");
-    } else if (!wasUp && !m_stopping) {
-        report(EventKind::Failed, "cannot connect to the MQTT broker " + where + ": " + failure +
-                                      "; trying again");
+    } else if (!wasUp && !wasStopping) {
+        report(EventKind::Failed,
+               "cannot connect to the MQTT broker " + where + ": " + failure + "; trying again");
     }
     mosquitto_destroy(mosq);
-    return connected;
+    return wasUp;
 }
 
 std::string MqttPublisher::serve(mosquitto* mosq) {
-    const std::string where = m_config.url.hostAndPort();
     const auto started = Clock::now();
     while (true) {
         errno = 0;
+        // Fails once the connection is over; connectOnce() then requeues what was in flight.
         const int rc = mosquitto_loop(mosq, kLoopMs, 1);
         if (rc != MOSQ_ERR_SUCCESS) return describe(rc, errno);
         bool quit = false;
         {
             std::lock_guard lock(m_mutex);
-            if (m_justConnected) {
-                m_justConnected = false;
-                m_connected = true;
-                ++m_stats.connects;
-                report(EventKind::Connected, "connected to the MQTT broker " + where +
-                                                 (m_config.url.tls ? " (TLS)" : ""));
-                reportDrops(true);  // the whole count of the outage, now that it is over
-                publishControl(mosq, m_config.statusTopic(), "online");
-                m_configUnit.reset();
-                if (m_config.homeAssistant && !m_lastUnit.empty()) {
-                    publishControl(mosq, discoveryTopic(m_config),
-                                   formats::compactJson(discoveryConfig(m_config, m_lastUnit)));
-                    m_configUnit = m_lastUnit;
-                }
+            const bool offlineAcked = takeAcknowledgements();
+            if (m_callbacks.connack == 0 &&
+                (m_state == State::Connecting || m_state == State::Stopping)) {
+                goOnline(mosq);
             }
-            if (m_connected) {
-                pump(mosq);
-            } else if (Clock::now() - started > m_config.connectTimeout) {
-                return "no answer within " +
-                       std::to_string(m_config.connectTimeout.count() / 1000.0).substr(0, 4) +
-                       " s (is an MQTT broker listening there" +
-                       (m_config.url.tls ? ", with TLS?)" : "?)");
-            }
-            if (m_stopping) {
-                const auto now = Clock::now();
-                if (!m_connected) {
-                    quit = true;  // stopping while not connected: nothing to finish
-                } else if (!m_disconnectSent) {
-                    const bool drained = m_queue.empty() && m_inFlight.empty();
-                    if ((drained || now >= m_stopDeadline) && !m_offlineSent) {
-                        publishControl(mosq, m_config.statusTopic(), "offline", &m_offlineMid);
-                        m_offlineSent = true;
+            const auto now = Clock::now();
+            switch (m_state) {
+                case State::Connecting:
+                case State::Stopping:
+                    if (now - started > m_config.connectTimeout) {
+                        return "no answer within " +
+                               std::to_string(m_config.connectTimeout.count() / 1000.0)
+                                   .substr(0, 4) +
+                               " s (is an MQTT broker listening there" +
+                               (m_config.url.tls ? ", with TLS?)" : "?)");
                     }
-                    if ((drained && m_offlineAcked) || now >= m_stopDeadline) {
-                        mosquitto_disconnect(mosq);
-                        m_disconnectSent = true;
-                    }
-                } else if (now >= m_stopDeadline + std::chrono::seconds(1)) {
-                    quit = true;  // the DISCONNECT did not go out in time
-                }
+                    quit = m_state == State::Stopping;  // nothing to finish without a connection
+                    break;
+                case State::Connected:
+                    pump(mosq);
+                    break;
+                case State::Draining:
+                case State::SigningOff:
+                    pump(mosq);
+                    signOff(mosq, now, offlineAcked);
+                    break;
+                case State::Disconnecting:
+                    // The DISCONNECT did not go out in time.
+                    quit = now >= m_stopDeadline + std::chrono::seconds(1);
+                    break;
+                case State::Closed:
+                    quit = true;  // not while this thread runs; nothing to do if it were
+                    break;
             }
         }
         deliverEvents();
@@ -297,50 +259,78 @@ std::string MqttPublisher::serve(mosquitto* mosq) {
     }
 }
 
+bool MqttPublisher::takeAcknowledgements() {
+    bool offlineAcked = false;
+    for (const int mid : m_callbacks.acked) {
+        if (m_state == State::SigningOff && mid == m_offlineMid) {
+            offlineAcked = true;
+        } else {
+            m_queue.acknowledge(mid);
+        }
+    }
+    m_callbacks.acked.clear();
+    return offlineAcked;
+}
+
+void MqttPublisher::goOnline(mosquitto* mosq) {
+    m_state = m_state == State::Stopping ? State::Draining : State::Connected;
+    m_queue.connectionMade();
+    report(EventKind::Connected, "connected to the MQTT broker " + m_config.url.hostAndPort() +
+                                     (m_config.url.tls ? " (TLS)" : ""));
+    // The whole count of the outage, now that it is over.
+    if (const auto drops = m_queue.takeDropReport(Clock::now())) reportDrops(*drops);
+    publishControl(mosq, m_config.statusTopic(), "online");
+    m_configUnit.reset();
+    if (m_config.homeAssistant && !m_lastUnit.empty()) {
+        publishControl(mosq, discoveryTopic(m_config),
+                       formats::compactJson(discoveryConfig(m_config, m_lastUnit)));
+        m_configUnit = m_lastUnit;
+    }
+}
+
+void MqttPublisher::signOff(mosquitto* mosq, Clock::time_point now, bool offlineAcked) {
+    // "offline" goes after everything queued was acknowledged, or at the deadline. SigningOff
+    // starts drained (nothing is queued after shutdown()) unless the deadline has passed, when
+    // it ends at once: the acknowledgement of "offline" is all there is to wait for.
+    const bool overdue = now >= m_stopDeadline;
+    if (m_state == State::Draining && (m_queue.drained() || overdue)) {
+        publishControl(mosq, m_config.statusTopic(), "offline", &m_offlineMid);
+        m_state = State::SigningOff;
+    }
+    if (m_state == State::SigningOff && (offlineAcked || overdue)) {
+        mosquitto_disconnect(mosq);
+        m_state = State::Disconnecting;
+    }
+}
+
 void MqttPublisher::publishControl(mosquitto* mosq, const std::string& topic,
                                    const std::string& payload, int* mid) {
-    mosquitto_publish(mosq, mid, topic.c_str(), static_cast<int>(payload.size()), payload.data(),
-                      1, true);
+    mosquitto_publish(mosq, mid, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1,
+                      true);
 }
 
 void MqttPublisher::pump(mosquitto* mosq) {
-    while (m_connected && !m_disconnectSent && m_inFlight.size() < kWindow && !m_queue.empty()) {
-        Pending& next = m_queue.front();
-        if (next.kind == Kind::Reading && m_config.homeAssistant && !next.unit.empty() &&
-            next.unit != m_configUnit) {
+    while (const OutboundQueue::Message* next = m_queue.next()) {
+        const bool reading = next->kind == OutboundQueue::Kind::Reading;
+        if (reading && m_config.homeAssistant && !next->unit.empty() &&
+            next->unit != m_configUnit) {
             publishControl(mosq, discoveryTopic(m_config),
-                           formats::compactJson(discoveryConfig(m_config, next.unit)));
-            m_configUnit = next.unit;
-            m_lastUnit = next.unit;
+                           formats::compactJson(discoveryConfig(m_config, next->unit)));
+            m_configUnit = next->unit;
+            m_lastUnit = next->unit;
         }
-        const std::string topic =
-            next.kind == Kind::Reading ? m_config.readingTopic() : m_config.healthTopic();
+        const std::string topic = reading ? m_config.readingTopic() : m_config.healthTopic();
         int mid = 0;
-        const int rc = mosquitto_publish(mosq, &mid, topic.c_str(),
-                                         static_cast<int>(next.payload.size()),
-                                         next.payload.data(), 1, false);
+        const int rc =
+            mosquitto_publish(mosq, &mid, topic.c_str(), static_cast<int>(next->payload.size()),
+                              next->payload.data(), 1, false);
         if (rc != MOSQ_ERR_SUCCESS) break;  // the connection is going; the loop will notice
-        if (next.kind == Kind::Reading) --m_queuedReadings;
-        m_inFlight.emplace_back(mid, std::move(next));
-        m_queue.pop_front();
+        m_queue.handedOver(mid);
     }
 }
 
 void MqttPublisher::onConnect(mosquitto*, void* self, int rc) {
-    auto* p = static_cast<MqttPublisher*>(self);
-    std::lock_guard lock(p->m_mutex);
-    if (rc == 0) {
-        p->m_justConnected = true;
-    } else {
-        p->m_refusal = rc;
-    }
-}
-
-void MqttPublisher::onDisconnect(mosquitto*, void* self, int) {
-    auto* p = static_cast<MqttPublisher*>(self);
-    std::lock_guard lock(p->m_mutex);
-    // The connection is over; serve() sees the loop fail and requeues what was in flight.
-    (void)p;
+    static_cast<MqttPublisher*>(self)->m_callbacks.connack = rc;
 }
 
 void MqttPublisher::onLog(mosquitto*, void* self, int, const char* text) {
@@ -348,23 +338,15 @@ void MqttPublisher::onLog(mosquitto*, void* self, int, const char* text) {
     const std::string_view line(text);
     constexpr std::string_view marker = "OpenSSL Error";
     if (line.find(marker) == line.npos) return;
-    auto* p = static_cast<MqttPublisher*>(self);
-    std::lock_guard lock(p->m_mutex);
-    if (p->m_tlsError.empty()) {
+    std::string& reason = static_cast<MqttPublisher*>(self)->m_callbacks.tlsError;
+    if (reason.empty()) {
         const std::size_t colon = line.find(": ");
-        p->m_tlsError = std::string(colon == line.npos ? line : line.substr(colon + 2));
+        reason = std::string(colon == line.npos ? line : line.substr(colon + 2));
     }
 }
 
 void MqttPublisher::onPublish(mosquitto*, void* self, int mid) {
-    auto* p = static_cast<MqttPublisher*>(self);
-    std::lock_guard lock(p->m_mutex);
-    if (mid == p->m_offlineMid) p->m_offlineAcked = true;
-    const auto it = std::find_if(p->m_inFlight.begin(), p->m_inFlight.end(),
-                                 [mid](const auto& entry) { return entry.first == mid; });
-    if (it == p->m_inFlight.end()) return;
-    if (it->second.kind == Kind::Reading) ++p->m_stats.delivered;
-    p->m_inFlight.erase(it);
+    static_cast<MqttPublisher*>(self)->m_callbacks.acked.push_back(mid);
 }
 
 }  // namespace fleet

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "fleet/fleet_options.h"
+#include "fleet/outbound_queue.h"
 
 struct mosquitto;
 
@@ -25,6 +25,7 @@ namespace fleet {
 // away comes back to the front of the queue and is sent again, in order, on the next one (at
 // least once: the broker may see a reading twice). While there is no connection, readings wait
 // in a queue of `queueLimit`; when it is full the oldest go, and Dropped events say how many.
+// OutboundQueue holds that policy; this class adds the network and the locking.
 //
 // Topics: <prefix>/<meter>/reading, <prefix>/<meter>/status (retained "online"/"offline", the
 // last will "offline"), <prefix>/<meter>/health; with Home Assistant, the discovery config.
@@ -39,21 +40,15 @@ public:
     };
     struct Event {
         EventKind kind;
-        std::string message;     // a sentence for the log
-        std::size_t count = 0;   // Dropped: readings dropped since the last report
-        std::size_t total = 0;   // Dropped: readings dropped in all
+        std::string message;    // a sentence for the log
+        std::size_t count = 0;  // Dropped: readings dropped since the last report
+        std::size_t total = 0;  // Dropped: readings dropped in all
     };
     // Called on the network thread, never with a lock held; an event kind is not repeated with
     // the same message until something else happened in between.
     using EventHandler = std::function<void(const Event&)>;
 
-    struct Stats {
-        std::size_t queued = 0;     // readings waiting for a connection
-        std::size_t inFlight = 0;   // messages handed over, not yet acknowledged
-        std::size_t delivered = 0;  // readings acknowledged by the broker
-        std::size_t dropped = 0;    // readings dropped from the full queue
-        std::size_t connects = 0;   // connections made
-    };
+    using Stats = QueueStats;
 
     static constexpr std::size_t kWindow = 100;  // unacknowledged messages at most
 
@@ -78,59 +73,68 @@ public:
     const PublisherConfig& config() const { return m_config; }
 
 private:
-    enum class Kind { Reading, Health };
-    struct Pending {
-        Kind kind;
-        std::string payload;
-        std::string unit;
+    // Where the publisher stands. The network thread moves it along; shutdown() moves it from
+    // Connecting to Stopping, or from Connected to Draining:
+    //   Connecting -> Connected -> (connection ends) Connecting -> ...
+    //   Draining -> SigningOff -> Disconnecting -> (connection ends) Stopping -> Closed
+    // A connection accepted just as shutdown() came goes from Stopping to Draining.
+    enum class State {
+        Connecting,     // no connection: an attempt under way, or waiting to try again
+        Connected,      // handing over what is queued
+        Stopping,       // shutdown() without a connection: the network thread ends
+        Draining,       // shutdown() while connected: handing over what is left
+        SigningOff,     // "offline" handed over; waiting for the broker to acknowledge it
+        Disconnecting,  // DISCONNECT sent; waiting for the connection to close
+        Closed,         // the network thread has ended
+    };
+    static bool isUp(State state);
+    static bool isStopping(State state);
+
+    // What libmosquitto's callbacks report. They run on the network thread inside its calls,
+    // some of them (a DISCONNECT written, an OpenSSL error logged) while serve() holds m_mutex,
+    // so they only note it here, and serve() takes it up after each call.
+    struct Callbacks {
+        std::optional<int> connack;  // the CONNACK code: 0 accepted, else why it was refused
+        std::vector<int> acked;      // message ids the broker acknowledged
+        std::string tlsError;        // OpenSSL's reason for a failed handshake
     };
     using Clock = std::chrono::steady_clock;
 
     void run();
-    bool connectOnce();           // true when the connection was made
+    bool connectOnce();                  // true when the connection was made
     std::string serve(mosquitto* mosq);  // until the connection ends; why it ended
+    bool takeAcknowledgements();         // true when "offline" was acknowledged
+    void goOnline(mosquitto* mosq);
     void pump(mosquitto* mosq);
+    void signOff(mosquitto* mosq, Clock::time_point now, bool offlineAcked);
     void publishControl(mosquitto* mosq, const std::string& topic, const std::string& payload,
                         int* mid = nullptr);
-    void trimQueue();
-    void requeueInFlight();
-    void reportDrops(bool force);
+    void reportDrops(const OutboundQueue::DropReport& drops);
     void report(EventKind kind, std::string message);
     void deliverEvents();
     bool stopping() const;
     void waitBeforeRetry(std::chrono::milliseconds wait);
 
     static void onConnect(mosquitto*, void* self, int rc);
-    static void onDisconnect(mosquitto*, void* self, int rc);
     static void onPublish(mosquitto*, void* self, int mid);
     static void onLog(mosquitto*, void* self, int level, const char* text);
 
     const PublisherConfig m_config;
     const EventHandler m_handler;
 
-    mutable std::recursive_mutex m_mutex;
-    std::condition_variable_any m_wake;
-    std::deque<Pending> m_queue;                      // not yet handed over, oldest first
-    std::deque<std::pair<int, Pending>> m_inFlight;   // handed over, not yet acknowledged
-    std::size_t m_queuedReadings = 0;
-    Stats m_stats;
-    std::size_t m_unreportedDrops = 0;
-    Clock::time_point m_lastDropReport{};
-    bool m_connected = false;
-    bool m_justConnected = false;
-    std::optional<int> m_refusal;                     // CONNACK code of the last attempt
-    std::string m_tlsError;                           // OpenSSL's reason, last attempt
-    bool m_stopping = false;
+    // Shared between the callers' threads and the network thread.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    State m_state = State::Connecting;
+    OutboundQueue m_queue;
     Clock::time_point m_stopDeadline{};
-    bool m_offlineSent = false;
-    int m_offlineMid = -1;
-    bool m_offlineAcked = false;
-    bool m_disconnectSent = false;
-    bool m_shutDown = false;
-    bool m_shutdownResult = false;
-    std::optional<std::string> m_configUnit;          // unit of the discovery config sent
-    std::string m_lastUnit;                           // unit of the latest reading
-    std::vector<Event> m_events;
+
+    // The network thread's own.
+    Callbacks m_callbacks;                    // of the current connection attempt
+    int m_offlineMid = -1;                    // message id of "offline"
+    std::optional<std::string> m_configUnit;  // unit of the discovery config sent
+    std::string m_lastUnit;                   // unit of the latest reading
+    std::vector<Event> m_events;              // not yet given to the handler
     std::optional<EventKind> m_lastEventKind;
     std::string m_lastEventMessage;
     std::thread m_thread;
