@@ -1,20 +1,21 @@
 // Decoding cost per frame: through the core (budget 50 ns) and as the capture program uses a
 // decoder, created by name, called late-bound and released for every frame (budget 1 us, the
 // median; the registry is looked at no more than every 100 ms). Medians of repetitions:
-//   taskset -c 0 build/bin/bench_decode --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//   taskset -c 0 build/bin/bench_decode --benchmark_repetitions=5
+//   --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <stdlib.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "decoders/common/line_decoder.h"
 #include "decoders/vx10/vx10_tables.h"
 #include "decoders/vx90/vx90_tables.h"
-#include "platform/component/component_abi.h"
+#include "platform/component/component_error.h"
 #include "platform/component/component_loader.h"
 
 namespace {
@@ -34,10 +35,10 @@ void CoreDecode(benchmark::State& state, const decoders::DecoderTables& tables) 
     for (auto _ : state) benchmark::DoNotOptimize(decoder.decode(frame));
 }
 
-void CreateCallRelease(benchmark::State& state, const char* className) {
+void CreateCallRelease(benchmark::State& state, component::ComponentLoader& loader,
+                       const char* className) {
     const auto& frame = frameFor(state);
     const auto arg = component::Argument::byteArray(frame.data(), frame.size());
-    auto& loader = component::ComponentLoader::instance();
     for (auto _ : state) {
         auto decoder = loader.create(className);
         benchmark::DoNotOptimize(decoder.call("ConvertTypeA", {&arg, 1}));
@@ -45,29 +46,41 @@ void CreateCallRelease(benchmark::State& state, const char* className) {
 }
 
 // Registers the decoder libraries in a throw-away per-user registry.
-void registerLibraries() {
+void registerLibraries(component::ComponentLoader& loader) {
     static std::string data = (std::filesystem::temp_directory_path() / "bench-XXXXXX").string();
     if (!::mkdtemp(data.data())) std::abort();
     ::setenv("XDG_DATA_HOME", data.c_str(), 1);
     for (const char* path : {TERVIN2_LIBRARY, TERVIN1_LIBRARY}) {
-        void* lib = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
-        auto reg =
-            lib ? reinterpret_cast<component::RegisterServerFn>(::dlsym(lib, "DllRegisterServer"))
-                : nullptr;
-        char message[256] = {};
-        if (!reg || reg(nullptr, message, sizeof message) != 0) std::abort();
+        try {
+            loader.library(path).registerServer();
+        } catch (const component::ComponentError&) {
+            std::abort();
+        }
     }
 }
+
+const std::pair<const char*, const char*> kCreateCallRelease[] = {
+    {"CreateCallRelease/Tervin2", "Tervin2.BmClass2"},
+    {"CreateCallRelease/Tervin1", "Tervin1.BmClass1"},
+};
 
 }  // namespace
 
 BENCHMARK_CAPTURE(CoreDecode, vx90, decoders::vx90Tables())->Arg(14)->Arg(22);
 BENCHMARK_CAPTURE(CoreDecode, vx10, decoders::vx10Tables())->Arg(14)->Arg(22);
-BENCHMARK_CAPTURE(CreateCallRelease, Tervin2, "Tervin2.BmClass2")->Arg(14)->Arg(22);
-BENCHMARK_CAPTURE(CreateCallRelease, Tervin1, "Tervin1.BmClass1")->Arg(14)->Arg(22);
 
 int main(int argc, char** argv) {
-    registerLibraries();
+    component::ComponentLoader loader;
+    registerLibraries(loader);
+    // Registered here, after the static ones, to be handed the program's loader.
+    for (const auto& [name, className] : kCreateCallRelease) {
+        benchmark::RegisterBenchmark(name,
+                                     [&loader, className = className](benchmark::State& state) {
+                                         CreateCallRelease(state, loader, className);
+                                     })
+            ->Arg(14)
+            ->Arg(22);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::filesystem::remove_all(std::getenv("XDG_DATA_HOME"));

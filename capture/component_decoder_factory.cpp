@@ -21,8 +21,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Decoder> ComponentDecoderFactory::create(const std::string& className) {
-    return std::make_unique<ComponentDecoder>(
-        component::ComponentLoader::instance().create(className));
+    return std::make_unique<ComponentDecoder>(m_loader.create(className));
 }
 
 }  // namespace capture

@@ -14,6 +14,7 @@
 #include "apps/lodrix/frm_lodrix.h"
 #include "capture/capture_cycle.h"
 #include "capture/component_decoder_factory.h"
+#include "platform/component/component_loader.h"
 #include "platform/serial/system_serial_port.h"
 
 int main(int argc, char** argv) {
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
     if (!sim.waitForReadyRead(5000)) return 1;
 
     serial::SystemSerialPort port;
-    capture::ComponentDecoderFactory decoders;
+    component::ComponentLoader loader;
+    capture::ComponentDecoderFactory decoders(loader);
     capture::CaptureCycle cycle(port, decoders);
     lodrix::FrmLodrix window(cycle);
     window.show();

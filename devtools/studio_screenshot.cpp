@@ -11,6 +11,7 @@
 #include "apps/studio/plot_view.h"
 #include "apps/studio/studio_window.h"
 #include "capture/component_decoder_factory.h"
+#include "platform/component/component_loader.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -29,7 +30,8 @@ int main(int argc, char** argv) {
     if (!sim.waitForReadyRead(5000)) return 1;
 
     QSettings settings(home.path() + "/studio.ini", QSettings::IniFormat);
-    capture::ComponentDecoderFactory decoders;
+    component::ComponentLoader loader;
+    capture::ComponentDecoderFactory decoders(loader);
     studio::StudioWindow window(decoders, settings);
     window.setConnection({QString(), 1, "Tervin2.BmClass2"});
     window.resize(960, 680);

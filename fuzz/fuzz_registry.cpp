@@ -6,19 +6,18 @@
 #include <string>
 #include <string_view>
 
-#include "platform/component/component_registry.h"
+#include "platform/component/registry_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using component::ComponentRegistry;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const ComponentRegistry::Records records = ComponentRegistry::parse(text);
-    ComponentRegistry::Records writable;
+    const component::RegistryRecords records = component::parseRegistry(text);
+    component::RegistryRecords writable;
     for (const auto& [name, path] : records) {
         if (name.empty() || path.empty() || name.front() == '#') std::abort();
         if (name.find_first_of("\t\n") != std::string::npos) std::abort();
         if (path.find('\n') != std::string::npos) std::abort();
         if (path.find('\r') == std::string::npos) writable.emplace(name, path);
     }
-    if (ComponentRegistry::parse(ComponentRegistry::format(writable)) != writable) std::abort();
+    if (component::parseRegistry(component::formatRegistry(writable)) != writable) std::abort();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "capture/component_decoder_factory.h"
 #include "capture/meter_probe.h"
 #include "capture/port_listing.h"
+#include "platform/component/component_loader.h"
 
 using lodrix_log::LogOptions;
 using lodrix_log::LogSession;
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
         case LogOptions::Mode::Log:
             break;
     }
-    capture::ComponentDecoderFactory decoders;
+    component::ComponentLoader loader;
+    capture::ComponentDecoderFactory decoders(loader);
     LogSession session(*options, decoders);
     QObject::connect(&session, &LogSession::finished, &app, &QCoreApplication::exit);
     if (const auto failed = session.start()) return *failed;

@@ -9,6 +9,7 @@
 #include "apps/studio/studio_window.h"
 #include "capture/component_decoder_factory.h"
 #include "decoders/reading/typed_reading.h"
+#include "platform/component/component_loader.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
         changed = true;
     }
 
-    capture::ComponentDecoderFactory decoders;
+    component::ComponentLoader loader;
+    capture::ComponentDecoderFactory decoders(loader);
     studio::StudioWindow window(decoders, settings);
     if (changed) window.setConnection(connection);
     window.show();

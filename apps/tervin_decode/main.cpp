@@ -115,7 +115,8 @@ int main(int argc, char** argv) {
 
     bool badInput = false;
     try {
-        tervin_decode::FrameReplay replay(settings, component::ComponentLoader::instance());
+        component::ComponentLoader loader;
+        tervin_decode::FrameReplay replay(settings, loader);
         std::string_view line;
         std::string error;
         for (long number = 1; !out.failed(); ++number) {

@@ -4,16 +4,17 @@
 
 #include <array>
 #include <cctype>
-#include <filesystem>
+#include <cstring>
+#include <utility>
 
-#include "platform/component/component_error.h"
-#include "platform/component/component_registry.h"
 #include "platform/component/trusted_file.h"
 
 namespace component {
 namespace {
 
-std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+std::string quoted(std::string_view name) {
+    return "\"" + std::string(name) + "\"";
+}
 
 // "Tervin2.BmClass2" is served by libtervin2.so.
 std::string libraryFileFor(std::string_view name) {
@@ -22,71 +23,252 @@ std::string libraryFileFor(std::string_view name) {
     return "lib" + lib + ".so";
 }
 
-// The zero-terminated class name for the entry point, kept between calls of the same name.
-const std::string& lastName(std::string_view name) {
-    thread_local std::string text;
-    if (text != name) text.assign(name);
-    return text;
+std::string describe(LibraryError::Kind kind, const std::string& path, const std::string& detail) {
+    switch (kind) {
+        case LibraryError::Kind::RelativePath:
+            return "the library path " + path + " is not absolute";
+        case LibraryError::Kind::NotLoadable:
+            return "cannot load " + path + ": " + detail;
+        case LibraryError::Kind::NotAComponent:
+            return path + " is not a component library (it has no " + detail + ")";
+        case LibraryError::Kind::Missing:
+        case LibraryError::Kind::Refused:
+            break;
+    }
+    return detail;
+}
+
+// The same failure in the words of creating the class `name` registered to the library.
+ComponentError forClass(std::string_view name, const LibraryError& e) {
+    const std::string& path = e.path();
+    switch (e.kind()) {
+        case LibraryError::Kind::RelativePath:
+            return ComponentError(kClassNotAvailable, "class " + quoted(name) +
+                                                          " is registered with a relative path (" +
+                                                          path + "); register it again");
+        case LibraryError::Kind::Missing:
+            return ComponentError(
+                kClassNotAvailable,
+                "class " + quoted(name) + " is registered to " + path + ", which does not exist");
+        case LibraryError::Kind::Refused:
+            return ComponentError(kClassNotAvailable,
+                                  "cannot load class " + quoted(name) + ": " + e.detail());
+        case LibraryError::Kind::NotLoadable:
+            return ComponentError(kClassNotAvailable, "cannot load " + path + " for class " +
+                                                          quoted(name) + ": " + e.detail());
+        case LibraryError::Kind::NotAComponent:
+            break;
+    }
+    return ComponentError(kClassNotAvailable, path + " (registered for class " + quoted(name) +
+                                                  ") is not a component library");
+}
+
+// A text the library hands out, read no further than `limit` bytes whether or not it ends.
+std::string boundedText(const char* text, std::size_t limit = 200) {
+    return text ? std::string(text, ::strnlen(text, limit)) : std::string();
+}
+
+template <class Fn>
+Fn entryPoint(void* handle, const char* name) {
+    return reinterpret_cast<Fn>(::dlsym(handle, name));
 }
 
 }  // namespace
 
-ComponentLoader& ComponentLoader::instance() {
-    static ComponentLoader loader;
-    return loader;
+LibraryError::LibraryError(Kind kind, std::string path, std::string detail)
+    : ComponentError(kFailed, describe(kind, path, detail)),
+      m_kind(kind),
+      m_path(std::move(path)),
+      m_detail(std::move(detail)) {}
+
+// One loaded library: its handle, its entry points (each may be missing; a use that needs one
+// says so) and the factories asked of it. Shared by the loader and the ComponentLibrary
+// handles; the library is unmapped only by the loader, once nothing of it is alive.
+class LoadedLibrary {
+public:
+    // Throws LibraryError.
+    static std::shared_ptr<LoadedLibrary> open(const std::string& path) {
+        if (!std::filesystem::path(path).is_absolute()) {
+            throw LibraryError(LibraryError::Kind::RelativePath, path, {});
+        }
+        // Checked before the dynamic loader sees it: a FIFO would block it for good, and a
+        // file that someone else could have replaced must not run in this process.
+        std::error_code ec;
+        const bool exists = std::filesystem::exists(path, ec);
+        try {
+            openTrustedFile(path, "the library");
+        } catch (const ComponentError& e) {
+            throw LibraryError(exists ? LibraryError::Kind::Refused : LibraryError::Kind::Missing,
+                               path, e.what());
+        }
+        void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = ::dlerror();
+            throw LibraryError(LibraryError::Kind::NotLoadable, path, why ? why : "?");
+        }
+        return std::make_shared<LoadedLibrary>(path, handle);
+    }
+
+    LoadedLibrary(std::string path, void* handle)
+        : m_path(std::move(path)),
+          m_handle(handle),
+          m_registerServer(entryPoint<RegisterServerFn>(handle, "DllRegisterServer")),
+          m_unregisterServer(entryPoint<UnregisterServerFn>(handle, "DllUnregisterServer")),
+          m_getClassObject(entryPoint<GetClassObjectFn>(handle, "DllGetClassObject")),
+          m_canUnloadNow(entryPoint<CanUnloadNowFn>(handle, "DllCanUnloadNow")),
+          m_description(entryPoint<VersionFn>(handle, "ComponentDescription")),
+          m_version(entryPoint<VersionFn>(handle, "ComponentVersion")) {}
+
+    // The library stays mapped: objects of it may outlive every holder of this.
+    ~LoadedLibrary() { releaseFactories(); }
+    LoadedLibrary(const LoadedLibrary&) = delete;
+    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+
+    const std::string& path() const { return m_path; }
+
+    void registerServer(const std::filesystem::path& registry) const {
+        callRegistration(m_registerServer, "DllRegisterServer", registry);
+    }
+    void unregisterServer(const std::filesystem::path& registry) const {
+        callRegistration(m_unregisterServer, "DllUnregisterServer", registry);
+    }
+    std::optional<std::string> description() const {
+        return m_description ? std::optional(boundedText(m_description())) : std::nullopt;
+    }
+    std::optional<std::string> version() const {
+        return m_version ? std::optional(boundedText(m_version())) : std::nullopt;
+    }
+
+    ComponentObject create(std::string_view name) {
+        if (!m_getClassObject) throw notAComponent("DllGetClassObject");
+        if (!m_canUnloadNow) throw notAComponent("DllCanUnloadNow");
+        std::lock_guard guard(m_mutex);
+        auto kept = m_factories.find(name);
+        if (kept == m_factories.end()) {
+            // The zero-terminated name handed to the library lives as long as its factory.
+            kept = m_factories.emplace(std::string(name), nullptr).first;
+            std::array<char, 512> message{};
+            IClassFactory* factory = nullptr;
+            const int status =
+                m_getClassObject(kept->first.c_str(), &factory, message.data(), message.size());
+            if (status != kOk || !factory) {
+                m_factories.erase(kept);
+                message.back() = '\0';  // the library may have filled the buffer without one
+                throw ComponentError(kClassNotAvailable,
+                                     "cannot create " + quoted(name) + ": " + message.data());
+            }
+            kept->second = factory;
+        }
+        IObject* object = nullptr;
+        std::string error;
+        const int status = kept->second->CreateInstance(&object, error);
+        if (status != kOk || !object) {
+            throw ComponentError(kClassNotAvailable,
+                                 "cannot create " + quoted(name) + ": " + error);
+        }
+        return ComponentObject(object);
+    }
+
+    // Lets the kept factories go (they count as alive) and asks the library whether anything
+    // of it is still alive. One without DllCanUnloadNow never made an object here: create
+    // needs that entry point.
+    bool unused() {
+        std::lock_guard guard(m_mutex);
+        releaseFactories();
+        return !m_canUnloadNow || m_canUnloadNow() == kOk;
+    }
+
+    void unload() {
+        ::dlclose(m_handle);
+        m_handle = nullptr;
+    }
+
+private:
+    LibraryError notAComponent(const char* entry) const {
+        return LibraryError(LibraryError::Kind::NotAComponent, m_path, entry);
+    }
+
+    void callRegistration(RegisterServerFn fn, const char* entry,
+                          const std::filesystem::path& registry) const {
+        if (!fn) throw notAComponent(entry);
+        std::array<char, 1024> message{};
+        const std::string file = registry.string();
+        const int status =
+            fn(file.empty() ? nullptr : file.c_str(), message.data(), message.size());
+        if (status != kOk) {
+            message.back() = '\0';  // the library may have filled the buffer without one
+            throw ComponentError(status, std::string(entry) + " failed: " + message.data());
+        }
+    }
+
+    void releaseFactories() {
+        for (auto& [name, factory] : m_factories) factory->Release();
+        m_factories.clear();
+    }
+
+    const std::string m_path;
+    void* m_handle;
+    const RegisterServerFn m_registerServer;
+    const UnregisterServerFn m_unregisterServer;
+    const GetClassObjectFn m_getClassObject;
+    const CanUnloadNowFn m_canUnloadNow;
+    const VersionFn m_description;
+    const VersionFn m_version;
+
+    std::mutex m_mutex;
+    // Each class's factory, asked for once and kept (one reference) until the library may be
+    // unloaded: creating an object then costs one call.
+    std::map<std::string, IClassFactory*, std::less<>> m_factories;
+};
+
+ComponentLibrary::ComponentLibrary(std::shared_ptr<LoadedLibrary> library)
+    : m_library(std::move(library)) {}
+
+const std::string& ComponentLibrary::path() const {
+    return m_library->path();
 }
 
-ComponentLoader::~ComponentLoader() {
-    for (auto& [path, library] : m_libraries) releaseFactories(library);
+void ComponentLibrary::registerServer(const std::filesystem::path& registry) const {
+    m_library->registerServer(registry);
 }
 
-void ComponentLoader::releaseFactories(Library& library) {
-    for (auto& [name, factory] : library.factories) factory->Release();
-    library.factories.clear();
+void ComponentLibrary::unregisterServer(const std::filesystem::path& registry) const {
+    m_library->unregisterServer(registry);
 }
 
-ComponentLoader::Library& ComponentLoader::load(const std::string& path, std::string_view name) {
+std::optional<std::string> ComponentLibrary::description() const {
+    return m_library->description();
+}
+
+std::optional<std::string> ComponentLibrary::version() const {
+    return m_library->version();
+}
+
+ComponentObject ComponentLibrary::create(std::string_view className) const {
+    return m_library->create(className);
+}
+
+ComponentLoader::ComponentLoader() = default;
+
+ComponentLoader::ComponentLoader(std::filesystem::path userRegistry,
+                                 std::filesystem::path systemRegistry)
+    : m_registry(std::move(userRegistry), std::move(systemRegistry)) {}
+
+ComponentLoader::~ComponentLoader() = default;
+
+const std::shared_ptr<LoadedLibrary>& ComponentLoader::open(const std::string& path) {
     if (const auto it = m_libraries.find(path); it != m_libraries.end()) return it->second;
+    return m_libraries.emplace(path, LoadedLibrary::open(path)).first->second;
+}
 
-    if (!std::filesystem::path(path).is_absolute()) {
-        throw ComponentError(kClassNotAvailable, "class " + quoted(name) +
-                                                     " is registered with a relative path (" +
-                                                     path + "); register it again");
-    }
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        throw ComponentError(kClassNotAvailable, "class " + quoted(name) + " is registered to " +
-                                                     path + ", which does not exist");
-    }
-    // Checked before the dynamic loader sees it: a FIFO would block it for good, and a file
-    // that someone else could have replaced must not run in this process.
-    try {
-        openTrustedFile(path, "the library");
-    } catch (const ComponentError& e) {
-        throw ComponentError(kClassNotAvailable,
-                             "cannot load class " + quoted(name) + ": " + e.what());
-    }
-    Library lib;
-    lib.handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!lib.handle) {
-        const char* why = ::dlerror();
-        throw ComponentError(kClassNotAvailable, "cannot load " + path + " for class " +
-                                                     quoted(name) + ": " + (why ? why : "?"));
-    }
-    lib.getClassObject =
-        reinterpret_cast<GetClassObjectFn>(::dlsym(lib.handle, "DllGetClassObject"));
-    lib.canUnloadNow = reinterpret_cast<CanUnloadNowFn>(::dlsym(lib.handle, "DllCanUnloadNow"));
-    if (!lib.getClassObject || !lib.canUnloadNow) {
-        ::dlclose(lib.handle);
-        throw ComponentError(kClassNotAvailable, path + " (registered for class " + quoted(name) +
-                                                     ") is not a component library");
-    }
-    return m_libraries.emplace(path, lib).first->second;
+ComponentLibrary ComponentLoader::library(const std::filesystem::path& path) {
+    std::lock_guard guard(m_mutex);
+    return ComponentLibrary(open(path.string()));
 }
 
 ComponentObject ComponentLoader::create(std::string_view name) {
     std::lock_guard guard(m_mutex);
-    const auto path = ComponentRegistry::lookup(name);
+    const auto path = m_registry.lookup(name);
     if (!path) {
         throw ComponentError(kClassNotAvailable,
                              "class " + quoted(name) +
@@ -94,40 +276,20 @@ ComponentObject ComponentLoader::create(std::string_view name) {
                                  "'component-register /path/to/" +
                                  libraryFileFor(name) + "'");
     }
-    Library& lib = load(*path, name);
-
-    IClassFactory* factory = nullptr;
-    if (const auto kept = lib.factories.find(name); kept != lib.factories.end()) {
-        factory = kept->second;
-    } else {
-        std::array<char, 512> message{};
-        const std::string& recordedName = lastName(name);
-        const int status =
-            lib.getClassObject(recordedName.c_str(), &factory, message.data(), message.size());
-        if (status != kOk || !factory) {
-            message.back() = '\0';  // the library may have filled the buffer without one
-            throw ComponentError(kClassNotAvailable,
-                                 "cannot create " + quoted(name) + ": " + message.data());
-        }
-        lib.factories.emplace(std::string(name), factory);
+    try {
+        return open(*path)->create(name);
+    } catch (const LibraryError& e) {
+        throw forClass(name, e);
     }
-    IObject* object = nullptr;
-    std::string error;
-    const int status = factory->CreateInstance(&object, error);
-    if (status != kOk || !object) {
-        throw ComponentError(kClassNotAvailable, "cannot create " + quoted(name) + ": " + error);
-    }
-    return ComponentObject(object);
 }
 
 std::size_t ComponentLoader::freeUnusedLibraries() {
     std::lock_guard guard(m_mutex);
     std::size_t freed = 0;
     for (auto it = m_libraries.begin(); it != m_libraries.end();) {
-        // The kept factories count as alive: let them go before the library is asked.
-        releaseFactories(it->second);
-        if (it->second.canUnloadNow() == kOk) {
-            ::dlclose(it->second.handle);
+        // Only the loader hands out holders, under m_mutex: a count of one stays one.
+        if (it->second->unused() && it->second.use_count() == 1) {
+            it->second->unload();
             it = m_libraries.erase(it);
             ++freed;
         } else {

@@ -1,48 +1,108 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/component/component_abi.h"
+#include "platform/component/component_error.h"
 #include "platform/component/component_object.h"
+#include "platform/component/component_registry.h"
 
 namespace component {
 
-// Creates component objects by class name: looks the name up in the registry, loads the
-// library once and keeps it loaded, and asks the library's factory for a new object.
+// Why a library could not be opened or lacks what was asked of it. what() says it naming the
+// library by its path; kind() and detail() let a caller say it in its own words.
+class LibraryError : public ComponentError {
+public:
+    enum class Kind {
+        RelativePath,   // the path is not absolute
+        Missing,        // there is no file at the path; detail: the message of trying to read it
+        Refused,        // not a regular file, or fails the trust rule; detail: the message
+        NotLoadable,    // the dynamic loader refused it; detail: its message
+        NotAComponent,  // it lacks an entry point; detail: the entry point's name
+    };
+
+    LibraryError(Kind kind, std::string path, std::string detail);
+
+    Kind kind() const { return m_kind; }
+    const std::string& path() const { return m_path; }
+    const std::string& detail() const { return m_detail; }
+
+private:
+    Kind m_kind;
+    std::string m_path;
+    std::string m_detail;
+};
+
+class LoadedLibrary;
+
+// A component library opened by path (ComponentLoader::library) and its entry points. Copies
+// share the one loaded library, which stays loaded for as long as any of them exists.
+class ComponentLibrary {
+public:
+    const std::string& path() const;
+
+    // Calls DllRegisterServer / DllUnregisterServer: records the library's classes in
+    // `registry` or removes them; an empty path is the per-user registry. Throws LibraryError
+    // when the library lacks the entry point, ComponentError "DllRegisterServer failed: ..."
+    // with the library's message when it fails.
+    void registerServer(const std::filesystem::path& registry = {}) const;
+    void unregisterServer(const std::filesystem::path& registry = {}) const;
+
+    // What the optional ComponentDescription and ComponentVersion give ("Data Convert for
+    // VX-90", "1.00"), at most 200 bytes each; none when the library does not export it.
+    std::optional<std::string> description() const;
+    std::optional<std::string> version() const;
+
+    // A new object of `className` from the library's factory for it (asked for once and kept).
+    // Throws LibraryError when the library cannot serve classes, ComponentError with the
+    // library's message when it does not create the object.
+    ComponentObject create(std::string_view className) const;
+
+private:
+    friend class ComponentLoader;
+    explicit ComponentLibrary(std::shared_ptr<LoadedLibrary> library);
+
+    std::shared_ptr<LoadedLibrary> m_library;
+};
+
+// Creates component objects by class name: looks the name up in its registry, loads the
+// library once and keeps it loaded, and asks the library's factory for a new object. Each
+// program makes one and hands it to what creates objects; safe to use from several threads.
 class ComponentLoader {
 public:
-    static ComponentLoader& instance();
-
-    // Throws ComponentError with a message that names the class when it cannot be created.
-    ComponentObject create(std::string_view name);
-
-    // Unloads the libraries that report nothing of theirs alive; returns how many.
-    std::size_t freeUnusedLibraries();
-    std::size_t loadedLibraryCount() const;
-
-    ComponentLoader() = default;
+    // Looks names up in the per-user registry that the environment names, then in the
+    // system-wide one.
+    ComponentLoader();
+    // Looks names up in `userRegistry`, then in `systemRegistry`; an empty path is no file.
+    ComponentLoader(std::filesystem::path userRegistry, std::filesystem::path systemRegistry);
     ~ComponentLoader();  // releases the factories; the libraries stay mapped
     ComponentLoader(const ComponentLoader&) = delete;
     ComponentLoader& operator=(const ComponentLoader&) = delete;
 
-private:
-    struct Library {
-        void* handle = nullptr;
-        GetClassObjectFn getClassObject = nullptr;
-        CanUnloadNowFn canUnloadNow = nullptr;
-        // Each class's factory, asked for once and kept (one reference) until the library may
-        // be unloaded: creating an object then costs one call.
-        std::map<std::string, IClassFactory*, std::less<>> factories;
-    };
-    Library& load(const std::string& path, std::string_view name);
-    static void releaseFactories(Library& library);
+    // Throws ComponentError with a message that names the class when it cannot be created.
+    ComponentObject create(std::string_view name);
 
+    // The library at the absolute `path`, loaded if it is not yet. It is checked before the
+    // dynamic loader sees it (a regular file that passes the trust rule). Throws LibraryError.
+    ComponentLibrary library(const std::filesystem::path& path);
+
+    // Unloads the libraries that report nothing of theirs alive and that no ComponentLibrary
+    // holds; returns how many.
+    std::size_t freeUnusedLibraries();
+    std::size_t loadedLibraryCount() const;
+
+private:
+    const std::shared_ptr<LoadedLibrary>& open(const std::string& path);  // m_mutex held
+
+    ComponentRegistry m_registry;
     mutable std::mutex m_mutex;
-    std::map<std::string, Library, std::less<>> m_libraries;  // by absolute path
+    std::map<std::string, std::shared_ptr<LoadedLibrary>, std::less<>> m_libraries;  // by path
 };
 
 }  // namespace component

@@ -1,352 +1,73 @@
 #include "platform/component/component_registry.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <mutex>
-
-#include "platform/component/component_error.h"
-#include "platform/component/trusted_file.h"
+#include <utility>
 
 namespace component {
-namespace fs = std::filesystem;
-namespace {
 
-constexpr const char* kRegistryFolder = "tervin";
-constexpr const char* kRegistryFile = "components.list";
-// A registry holds a handful of records; anything far larger is not one.
-constexpr std::size_t kLargestRegistry = 1 << 20;
+ComponentRegistry::ComponentRegistry()
+    : m_userRegistry(UserRegistry::FollowsEnvironment),
+      m_systemPath(systemRegistryPath().string()) {}
 
-std::string systemError(const std::string& what, const fs::path& file) {
-    return what + " " + file.string() + ": " + std::strerror(errno);
-}
+ComponentRegistry::ComponentRegistry(std::filesystem::path user, std::filesystem::path system)
+    : m_userRegistry(UserRegistry::Fixed),
+      m_systemPath(system.string()),
+      m_userPath(user.string()) {}
 
-bool validField(std::string_view s) {
-    return !s.empty() && s.find_first_of("\t\r\n") == std::string_view::npos;
-}
-
-// Holds an exclusive lock on "<registry>.lock" for a read-modify-write of the registry.
-class RegistryLock {
-public:
-    explicit RegistryLock(const fs::path& file) {
-        std::error_code ec;
-        fs::create_directories(file.parent_path(), ec);
-        const fs::path lockFile = file.string() + ".lock";
-        m_fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (m_fd < 0) throw ComponentError(kFailed, systemError("cannot write the registry", lockFile));
-        ::flock(m_fd, LOCK_EX);
-    }
-    ~RegistryLock() { ::close(m_fd); }
-    RegistryLock(const RegistryLock&) = delete;
-    RegistryLock& operator=(const RegistryLock&) = delete;
-
-private:
-    int m_fd = -1;
-};
-
-// The file a registry path finally names: symbolic links are followed (also one whose target
-// does not exist yet), so that writing replaces the target and the link stays a link.
-fs::path followLinks(const fs::path& file) {
-    fs::path path = fs::absolute(file);
-    std::error_code ec;
-    for (int hops = 0; hops < 40 && fs::is_symlink(path, ec); ++hops) {
-        const fs::path target = fs::read_symlink(path, ec);
-        if (ec) break;
-        path = target.is_absolute() ? target : path.parent_path() / target;
-    }
-    const fs::path resolved = fs::weakly_canonical(path, ec);
-    return ec ? path : resolved;
-}
-
-// A registry to write; the per-user one is empty for a program with raised privileges.
-const fs::path& requireRegistry(const fs::path& file) {
-    if (file.empty()) {
-        throw ComponentError(kFailed, "no registry file: a program with raised privileges does "
-                                      "not use the per-user registry");
-    }
-    return file;
-}
-
-// Blocks the signals that end a program from a terminal or a service manager for as long as
-// the object lives, so that a temporary file is always renamed or removed; a signal that
-// arrives meanwhile is delivered when the object goes.
-class DeferredSignals {
-public:
-    DeferredSignals() {
-        sigset_t set;
-        sigemptyset(&set);
-        for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&set, sig);
-        ::pthread_sigmask(SIG_BLOCK, &set, &m_saved);
-    }
-    ~DeferredSignals() { ::pthread_sigmask(SIG_SETMASK, &m_saved, nullptr); }
-    DeferredSignals(const DeferredSignals&) = delete;
-    DeferredSignals& operator=(const DeferredSignals&) = delete;
-
-private:
-    sigset_t m_saved;
-};
-
-// A uniquely named temporary file beside the registry ("<name>.tmp.XXXXXX"), removed unless
-// it was renamed into place. Unique names keep stale ones of an earlier, killed run out of
-// the way.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const fs::path& beside) : m_path(beside.string() + ".tmp.XXXXXX") {
-        m_fd = ::mkostemp(m_path.data(), O_CLOEXEC);
-        if (m_fd < 0) m_path.clear();
-    }
-    ~TemporaryFile() {
-        if (m_fd >= 0) ::close(m_fd);
-        if (!m_path.empty()) ::unlink(m_path.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    int fd() const { return m_fd; }
-    bool close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-    bool renameTo(const fs::path& file) {
-        if (::rename(m_path.c_str(), file.c_str()) != 0) return false;
-        m_path.clear();
-        return true;
-    }
-
-private:
-    std::string m_path;
-    int m_fd = -1;
-};
-
-// A registry file as last read, re-read when its identity or time stamp changes.
-struct CachedFile {
-    std::string path;
-    bool exists = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    struct timespec mtime{};
-    struct timespec ctime{};  // changes with the owner and the mode too
-    off_t size = 0;
-    ComponentRegistry::Records records;
-
-    void refresh(const std::string& current) {
-        struct stat st{};
-        const bool nowExists = ::stat(current.c_str(), &st) == 0;
-        const bool same = current == path && nowExists == exists &&
-                          (!nowExists || (st.st_dev == dev && st.st_ino == ino &&
-                                          st.st_mtim.tv_sec == mtime.tv_sec &&
-                                          st.st_mtim.tv_nsec == mtime.tv_nsec &&
-                                          st.st_ctim.tv_sec == ctime.tv_sec &&
-                                          st.st_ctim.tv_nsec == ctime.tv_nsec &&
-                                          st.st_size == size));
-        if (same) return;
-        path = current;
-        exists = nowExists;
-        records = nowExists ? ComponentRegistry::read(current) : ComponentRegistry::Records{};
-        if (nowExists) {
-            dev = st.st_dev;
-            ino = st.st_ino;
-            mtime = st.st_mtim;
-            ctime = st.st_ctim;
-            size = st.st_size;
-        }
-    }
-};
-
-}  // namespace
-
-fs::path ComponentRegistry::userRegistryPath() {
-    // A set-user-ID program must not run what the invoking user's environment points at.
-    if (runsWithRaisedPrivileges()) return {};
-    fs::path base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        base = fs::path(home) / ".local" / "share";
-    } else {
-        base = fs::temp_directory_path();
-    }
-    return base / kRegistryFolder / kRegistryFile;
-}
-
-fs::path ComponentRegistry::systemRegistryPath() {
-    // The program does not move while it runs: find the prefix once.
-    static const fs::path path = [] {
-        std::error_code ec;
-        const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-        const fs::path prefix = ec ? fs::path("/usr/local") : exe.parent_path().parent_path();
-        return prefix / "share" / kRegistryFolder / kRegistryFile;
-    }();
-    return path;
-}
-
-ComponentRegistry::Records ComponentRegistry::parse(std::string_view text) {
-    Records records;
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // CR LF line ends
-        if (line.empty() || line[0] == '#') continue;
-        const auto tab = line.find('\t');
-        if (tab == std::string_view::npos || tab == 0 || tab + 1 == line.size()) continue;
-        records[std::string(line.substr(0, tab))] = std::string(line.substr(tab + 1));
-    }
-    return records;
-}
-
-std::string ComponentRegistry::format(const Records& records) {
-    std::string text = "# class name<TAB>absolute path of the library that serves it\n";
-    for (const auto& [name, path] : records) {
-        text += name;
-        text += '\t';
-        text += path;
-        text += '\n';
-    }
-    return text;
-}
-
-ComponentRegistry::Records ComponentRegistry::read(const fs::path& file) {
-    if (file.empty()) return {};
-    const FileDescriptor fd = openTrustedFile(file, "the registry", true);
-    if (!fd) return {};
-    std::string text;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw ComponentError(kFailed, systemError("cannot read the registry", file));
-        if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-        if (text.size() > kLargestRegistry) {
-            throw ComponentError(kFailed, "cannot read the registry " + file.string() +
-                                              ": it is larger than " +
-                                              std::to_string(kLargestRegistry) + " bytes");
-        }
-    }
-    return parse(text);
-}
-
-void ComponentRegistry::write(const fs::path& registry, const Records& records) {
-    const fs::path file = followLinks(requireRegistry(registry));
-    std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
-    if (ec) {
-        throw ComponentError(kFailed, "cannot write the registry " + registry.string() + ": " +
-                                          ec.message());
-    }
-    const std::string data = format(records);
-    // The file keeps its mode (a registry kept private stays private); a new one gets 644.
+void ComponentRegistry::CachedFile::refresh(const std::string& current) {
     struct stat st {};
-    mode_t mode = 0644;
-    if (::stat(file.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            throw ComponentError(kFailed, "cannot write the registry " + registry.string() +
-                                              ": it is a directory, not a regular file");
-        }
-        mode = st.st_mode & 07777;
-    }
-
-    const DeferredSignals deferred;
-    TemporaryFile temp(file);
-    if (temp.fd() < 0) throw ComponentError(kFailed, systemError("cannot write the registry", registry));
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(temp.fd(), data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw ComponentError(kFailed, systemError("cannot write the registry", registry));
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fchmod(temp.fd(), mode) != 0 || ::fsync(temp.fd()) != 0 || !temp.close() ||
-        !temp.renameTo(file)) {
-        throw ComponentError(kFailed, systemError("cannot write the registry", registry));
+    const bool nowExists = ::stat(current.c_str(), &st) == 0;
+    const bool same =
+        current == path && nowExists == exists &&
+        (!nowExists || (st.st_dev == dev && st.st_ino == ino && st.st_mtim.tv_sec == mtime.tv_sec &&
+                        st.st_mtim.tv_nsec == mtime.tv_nsec && st.st_ctim.tv_sec == ctime.tv_sec &&
+                        st.st_ctim.tv_nsec == ctime.tv_nsec && st.st_size == size));
+    if (same) return;
+    // Read before anything is replaced: a file that cannot be read leaves no half-updated
+    // entry that a later lookup would take for the new file.
+    RegistryRecords read = nowExists ? readRegistry(current) : RegistryRecords{};
+    path = current;
+    exists = nowExists;
+    records = std::move(read);
+    if (nowExists) {
+        dev = st.st_dev;
+        ino = st.st_ino;
+        mtime = st.st_mtim;
+        ctime = st.st_ctim;
+        size = st.st_size;
     }
 }
 
-fs::path ComponentRegistry::recordedLibraryPath(const fs::path& library) {
-    // The folders are resolved as the kernel resolves them: "lib/../x.so" through a linked
-    // folder "lib" names x.so beside the link's target, which lexical normalisation gets
-    // wrong. The file name itself is kept even when it is a link, so that a record made
-    // through the versioned link (libtervin2.so.1) follows it to whatever file an update of
-    // the package puts behind it.
-    const fs::path absolute = fs::absolute(library);
-    const fs::path name = absolute.filename();
-    std::error_code ec;
-    if (name.empty() || name == "." || name == "..") {
-        const fs::path folder = fs::canonical(absolute, ec);  // names a folder, not a library
-        return ec ? absolute.lexically_normal() : folder;
+void ComponentRegistry::followEnvironment(bool due) {
+    // The per-user path follows the environment, rebuilt only when the variables change, and
+    // the privileges, checked when due.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (due || m_lastXdg != (xdg ? xdg : "") || m_lastHome != (home ? home : "")) {
+        m_lastXdg = xdg ? xdg : "";
+        m_lastHome = home ? home : "";
+        m_userPath = userRegistryPath().string();
     }
-    const fs::path folder = fs::canonical(absolute.parent_path(), ec);
-    return ec ? absolute.lexically_normal() : folder / name;
-}
-
-void ComponentRegistry::add(const fs::path& file, const std::vector<std::string>& names,
-                            const std::string& library) {
-    if (!fs::path(library).is_absolute() || !validField(library)) {
-        throw ComponentError(kFailed, "only absolute library paths are recorded: " + library);
-    }
-    const fs::path target = followLinks(requireRegistry(file));
-    RegistryLock lock(target);
-    Records records = read(target);
-    for (const auto& name : names) {
-        if (!validField(name)) throw ComponentError(kFailed, "invalid class name: " + name);
-        records[name] = library;
-    }
-    write(target, records);
-}
-
-void ComponentRegistry::remove(const fs::path& file, const std::vector<std::string>& names,
-                               const std::string& library) {
-    const fs::path target = followLinks(requireRegistry(file));
-    RegistryLock lock(target);
-    Records records = read(target);
-    bool changed = false;
-    for (const auto& name : names) {
-        const auto it = records.find(name);
-        if (it != records.end() && it->second == library) {
-            records.erase(it);
-            changed = true;
-        }
-    }
-    if (changed) write(target, records);
 }
 
 std::optional<std::string> ComponentRegistry::lookup(std::string_view name) {
-    static std::mutex mutex;
-    static CachedFile user, system;
-    // The per-user path follows the environment; rebuilt only when the variables change.
-    static std::string lastXdg, lastHome, userPath;
-    static const std::string systemPath = systemRegistryPath().string();
-    static std::chrono::steady_clock::time_point lastCheck;
-
-    std::lock_guard guard(mutex);
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
+    std::lock_guard guard(m_mutex);
     const auto now = std::chrono::steady_clock::now();
-    const bool due = now - lastCheck >= kRecheckInterval;
-    // The per-user path follows the environment, and the privileges: checked when due.
-    if (due || userPath.empty() || lastXdg != (xdg ? xdg : "") || lastHome != (home ? home : "")) {
-        lastXdg = xdg ? xdg : "";
-        lastHome = home ? home : "";
-        userPath = userRegistryPath().string();
-    }
+    const bool due = !m_lastCheck || now - *m_lastCheck >= kRecheckInterval;
+    if (m_userRegistry == UserRegistry::FollowsEnvironment) followEnvironment(due);
     // The files are looked at again at most every kRecheckInterval, and at once when the
     // per-user path is another one: no system call on most creations.
-    if (userPath != user.path || due) {
-        user.refresh(userPath);
-        system.refresh(systemPath);
-        lastCheck = now;
+    if (m_userPath != m_user.path || due) {
+        m_user.refresh(m_userPath);
+        m_system.refresh(m_systemPath);
+        m_lastCheck = now;
     }
-    if (const auto it = user.records.find(name); it != user.records.end()) return it->second;
-    if (const auto it = system.records.find(name); it != system.records.end()) return it->second;
+    if (const auto it = m_user.records.find(name); it != m_user.records.end()) return it->second;
+    if (const auto it = m_system.records.find(name); it != m_system.records.end()) {
+        return it->second;
+    }
     return std::nullopt;
 }
 

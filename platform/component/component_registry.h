@@ -1,59 +1,70 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
+#include <ctime>
 #include <filesystem>
-#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "platform/component/registry_file.h"
 
 namespace component {
 
-// Maps class names ("Library.Class") to the absolute path of the shared library that serves
-// them. Two registry files: the per-user one, read first, and the system-wide one under the
-// install prefix, read after it. A file holds one "name<TAB>path" record a line.
+// Looks class names up in two registry files (registry_file.h): the per-user one first, then
+// the system-wide one. Keeps what it read: the files are checked for changes at most every
+// kRecheckInterval (at once when the per-user path changes) and re-read only when they
+// changed, so a registration by another process is seen at the latest that long after it.
+// Safe to use from several threads.
 class ComponentRegistry {
 public:
-    using Records = std::map<std::string, std::string, std::less<>>;
-
-    // $XDG_DATA_HOME/tervin/components.list (default ~/.local/share/...). Empty, and so never
-    // read, when the program runs with raised privileges (set-user-ID or set-group-ID).
-    static std::filesystem::path userRegistryPath();
-    // <prefix>/share/tervin/components.list, the prefix being the folder above the running
-    // program's bin folder, so that an installed tree works wherever it was installed.
-    static std::filesystem::path systemRegistryPath();
-
-    // The records of a registry's text; LF or CR LF line ends, '#' starts a comment line, a
-    // line without a name, a tab and a path is skipped.
-    static Records parse(std::string_view text);
-    // The text of a registry file holding `records`.
-    static std::string format(const Records& records);
-
-    // Reads one registry file; a missing file (or an empty path) is an empty registry. Throws
-    // ComponentError for a file that cannot be read, is not a regular file or fails the trust
-    // rule (trusted_file.h).
-    static Records read(const std::filesystem::path& file);
-    // Replaces one registry file atomically (temporary file, then rename). A symbolic link is
-    // written through to its target and stays a link; the file keeps its mode.
-    static void write(const std::filesystem::path& file, const Records& records);
-
-    // Adds or replaces records, or removes the records of `names` that point at `library`,
-    // under a lock so that concurrent registrations do not lose each other's records.
-    static void add(const std::filesystem::path& file, const std::vector<std::string>& names,
-                    const std::string& library);
-    static void remove(const std::filesystem::path& file, const std::vector<std::string>& names,
-                       const std::string& library);
-
-    // The path to record for a library given as `library`: absolute, its folders resolved.
-    static std::filesystem::path recordedLibraryPath(const std::filesystem::path& library);
-
-    // The library path recorded for `name`: per-user registry first, then system-wide.
-    // The files are checked for changes at most every kRecheckInterval (at once when the
-    // per-user path changes with the environment) and re-read only when they changed, so a
-    // registration by another process is seen at the latest that long after it.
-    static std::optional<std::string> lookup(std::string_view name);
     static constexpr std::chrono::milliseconds kRecheckInterval{100};
+
+    // The per-user registry that the environment names at the time of each lookup
+    // (XDG_DATA_HOME, HOME; none with raised privileges), then the system-wide one.
+    ComponentRegistry();
+    // Two given files, `user` read first; an empty path is no file.
+    ComponentRegistry(std::filesystem::path user, std::filesystem::path system);
+
+    ComponentRegistry(const ComponentRegistry&) = delete;
+    ComponentRegistry& operator=(const ComponentRegistry&) = delete;
+
+    // The library path recorded for `name`, or none. Throws ComponentError when a registry
+    // file cannot be read or is refused.
+    std::optional<std::string> lookup(std::string_view name);
+
+private:
+    enum class UserRegistry { FollowsEnvironment, Fixed };
+
+    // A registry file as last read, re-read when its identity or time stamp changes.
+    struct CachedFile {
+        std::string path;
+        bool exists = false;
+        dev_t dev = 0;
+        ino_t ino = 0;
+        std::timespec mtime{};
+        std::timespec ctime{};  // changes with the owner and the mode too
+        off_t size = 0;
+        RegistryRecords records;
+
+        // Reads `current` again if it is another file or changed; left as it was on an error.
+        void refresh(const std::string& current);
+    };
+
+    void followEnvironment(bool due);
+
+    const UserRegistry m_userRegistry;
+    const std::string m_systemPath;
+
+    std::mutex m_mutex;
+    std::string m_userPath;
+    // The environment m_userPath was worked out from (UserRegistry::FollowsEnvironment).
+    std::string m_lastXdg, m_lastHome;
+    std::optional<std::chrono::steady_clock::time_point> m_lastCheck;  // none: never looked
+    CachedFile m_user, m_system;
 };
 
 }  // namespace component

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/component/component_error.h"
-#include "platform/component/component_registry.h"
+#include "platform/component/registry_file.h"
 
 namespace component {
 namespace {
@@ -65,12 +65,11 @@ std::string libraryPath(const void* anchor) {
     }
     // Through the link it was loaded by (libtervin2.so.1), so that a record survives an
     // update that replaces the file behind the link.
-    return ComponentRegistry::recordedLibraryPath(info.dli_fname).string();
+    return recordedLibraryPath(info.dli_fname).string();
 }
 
 std::filesystem::path registryFile(const char* registry) {
-    return registry && *registry ? std::filesystem::path(registry)
-                                 : ComponentRegistry::userRegistryPath();
+    return registry && *registry ? std::filesystem::path(registry) : userRegistryPath();
 }
 
 }  // namespace
@@ -79,7 +78,7 @@ int ComponentServer::registerServer(const char* registry, char* message, std::si
     try {
         std::vector<std::string> names;
         for (const auto& c : m_classes) names.emplace_back(c.name);
-        ComponentRegistry::add(registryFile(registry), names, libraryPath(m_anchor));
+        addToRegistry(registryFile(registry), names, libraryPath(m_anchor));
         return kOk;
     } catch (const std::exception& e) {
         return fail(kFailed, e.what(), message, size);
@@ -90,7 +89,7 @@ int ComponentServer::unregisterServer(const char* registry, char* message, std::
     try {
         std::vector<std::string> names;
         for (const auto& c : m_classes) names.emplace_back(c.name);
-        ComponentRegistry::remove(registryFile(registry), names, libraryPath(m_anchor));
+        removeFromRegistry(registryFile(registry), names, libraryPath(m_anchor));
         return kOk;
     } catch (const std::exception& e) {
         return fail(kFailed, e.what(), message, size);

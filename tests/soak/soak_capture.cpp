@@ -17,6 +17,7 @@
 #include "capture/capture_cycle.h"
 #include "capture/component_decoder_factory.h"
 #include "formats/hex_line.h"
+#include "platform/component/component_loader.h"
 #include "platform/serial/system_serial_port.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/resident_memory.h"
@@ -99,7 +100,8 @@ int main(int argc, char** argv) {
     }
 
     serial::SystemSerialPort port;
-    capture::ComponentDecoderFactory decoders;
+    component::ComponentLoader loader;
+    capture::ComponentDecoderFactory decoders(loader);
     capture::CaptureCycle cycle(port, decoders);
     cycle.load();
 

@@ -10,6 +10,7 @@
 #include "apps/lodrix/frm_lodrix.h"
 #include "capture/capture_cycle.h"
 #include "capture/component_decoder_factory.h"
+#include "platform/component/component_loader.h"
 #include "platform/serial/system_serial_port.h"
 
 class LodrixEndToEnd : public QObject {
@@ -41,7 +42,8 @@ private slots:
 
     void captureFromTheMenuThenStop() {
         serial::SystemSerialPort port;
-        capture::ComponentDecoderFactory decoders;
+        component::ComponentLoader loader;
+        capture::ComponentDecoderFactory decoders(loader);
         capture::CaptureCycle cycle(port, decoders);
         QStringList warnings;
         lodrix::FrmLodrix window(

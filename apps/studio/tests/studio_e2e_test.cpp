@@ -23,6 +23,7 @@
 #include "apps/studio/studio_window.h"
 #include "capture/component_decoder_factory.h"
 #include "formats/reading_csv.h"
+#include "platform/component/component_loader.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ private:
     QTemporaryDir m_home;
     std::vector<std::unique_ptr<QProcess>> m_sims;
     std::unique_ptr<QSettings> m_settings;
-    capture::ComponentDecoderFactory m_decoders;
+    component::ComponentLoader m_loader;
+    capture::ComponentDecoderFactory m_decoders{m_loader};
 
     QString path(const QString& name) const { return m_home.path() + "/" + name; }
 

@@ -9,6 +9,7 @@
 #include "apps/studio/studio_translation.h"
 #include "apps/studio/studio_window.h"
 #include "capture/component_decoder_factory.h"
+#include "platform/component/component_loader.h"
 
 class StudioLocale : public QObject {
     Q_OBJECT
@@ -19,7 +20,8 @@ private slots:
         QVERIFY(studio::installTranslation(*qApp, QLocale::system()));
         QTemporaryDir home;
         QSettings settings(home.path() + "/studio.ini", QSettings::IniFormat);
-        capture::ComponentDecoderFactory decoders;
+        component::ComponentLoader loader;
+        capture::ComponentDecoderFactory decoders(loader);
         studio::StudioWindow window(decoders, settings);
         QCOMPARE(window.findChild<QAction*>("actionStart")->text(), QString("開始"));
         QCOMPARE(window.findChild<QAction*>("actionRecord")->text(), QString("記録…"));

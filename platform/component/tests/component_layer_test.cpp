@@ -1,4 +1,3 @@
-#include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -9,15 +8,17 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <thread>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "platform/component/component_error.h"
 #include "platform/component/component_loader.h"
 #include "platform/component/component_registry.h"
+#include "platform/component/registry_file.h"
 #include "tests/support/process_runner.h"
 
 namespace {
@@ -26,6 +27,10 @@ using component::Argument;
 using component::ComponentError;
 using component::ComponentLoader;
 using component::ComponentRegistry;
+using component::readRegistry;
+using component::RegistryRecords;
+using component::userRegistryPath;
+using component::writeRegistry;
 using testing::HasSubstr;
 using testing::Not;
 using namespace std::chrono_literals;
@@ -34,24 +39,24 @@ using support::TempDir;
 
 namespace fs = std::filesystem;
 
-// The message of creating `name`; empty when it was created.
-// The error of creating `name`, once a change just made to a registry is seen.
-std::string createError(std::string_view name) {
-    std::this_thread::sleep_for(ComponentRegistry::kRecheckInterval + std::chrono::milliseconds(5));
-    try {
-        ComponentLoader::instance().create(name);
-        return {};
-    } catch (const ComponentError& e) {
-        return e.what();
-    }
-}
-
 void writeText(const fs::path& file, const std::string& text) {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << text;
 }
 
-fs::perms permsOf(const fs::path& file) { return fs::status(file).permissions(); }
+fs::perms permsOf(const fs::path& file) {
+    return fs::status(file).permissions();
+}
+
+// The error of creating `name` through `library`; empty when it was created.
+std::string createErrorOf(const component::ComponentLibrary& library, std::string_view name) {
+    try {
+        library.create(name);
+        return {};
+    } catch (const ComponentError& e) {
+        return e.what();
+    }
+}
 
 const std::vector<std::uint8_t> kDcFrame = {0x10, 0x02, 0x00, 0x0F, 0x06, 0x00, 0x00, 0x00,
                                             ' ',  '1',  '.',  '2',  '3',  '4',  '5',  '6',
@@ -61,6 +66,19 @@ const std::vector<std::uint8_t> kDcFrame = {0x10, 0x02, 0x00, 0x0F, 0x06, 0x00, 
 class ComponentLayer : public testing::Test {
 protected:
     void SetUp() override { ::setenv("XDG_DATA_HOME", m_data.path().c_str(), 1); }
+
+    // The error of creating `name`, once a change just made to a registry is seen; empty when
+    // it was created.
+    std::string createError(std::string_view name) {
+        std::this_thread::sleep_for(ComponentRegistry::kRecheckInterval +
+                                    std::chrono::milliseconds(5));
+        try {
+            m_loader.create(name);
+            return {};
+        } catch (const ComponentError& e) {
+            return e.what();
+        }
+    }
 
     support::ProcessResult registerTool(std::vector<std::string> args) {
         args.insert(args.begin(), COMPONENT_REGISTER);
@@ -74,6 +92,7 @@ protected:
     }
 
     TempDir m_data;
+    ComponentLoader m_loader;  // as a program makes it: the registry XDG_DATA_HOME names
 };
 
 TEST_F(ComponentLayer, RegisterCreateCallUnregister) {
@@ -81,13 +100,13 @@ TEST_F(ComponentLayer, RegisterCreateCallUnregister) {
     ASSERT_EQ(reg.exitCode, 0) << reg.err;
     EXPECT_THAT(reg.out, HasSubstr("Data Convert for VX-90, 1.00"));
 
-    const auto records = ComponentRegistry::read(ComponentRegistry::userRegistryPath());
+    const auto records = readRegistry(userRegistryPath());
     ASSERT_EQ(records.count("Tervin2.BmClass2"), 1u);
     EXPECT_EQ(records.at("Tervin2.BmClass2"),
               std::filesystem::absolute(TERVIN2_LIBRARY).lexically_normal().string());
 
     {
-        auto decoder = ComponentLoader::instance().create("Tervin2.BmClass2");
+        auto decoder = m_loader.create("Tervin2.BmClass2");
         EXPECT_EQ(convert(decoder, kDcFrame), "DCV, 1.23456E+0\r\n");
     }
 
@@ -96,7 +115,7 @@ TEST_F(ComponentLayer, RegisterCreateCallUnregister) {
     // Another process changed the registry: seen once the recheck interval has passed.
     std::this_thread::sleep_for(ComponentRegistry::kRecheckInterval + 5ms);
     try {
-        ComponentLoader::instance().create("Tervin2.BmClass2");
+        m_loader.create("Tervin2.BmClass2");
         FAIL() << "created an unregistered class";
     } catch (const ComponentError& e) {
         EXPECT_EQ(e.code(), component::kClassNotAvailable);
@@ -107,9 +126,9 @@ TEST_F(ComponentLayer, RegisterCreateCallUnregister) {
 
 TEST_F(ComponentLayer, ARegistrationByAnotherProcessIsUsedWithinTheRecheckInterval) {
     using Clock = std::chrono::steady_clock;
-    const auto created = [] {
+    const auto created = [this] {
         try {
-            ComponentLoader::instance().create("Tervin2.BmClass2");
+            m_loader.create("Tervin2.BmClass2");
             return true;
         } catch (const ComponentError&) {
             return false;
@@ -136,14 +155,14 @@ TEST_F(ComponentLayer, UnregisterRemovesOnlyThatLibrarysRecords) {
     ASSERT_EQ(registerTool({TERVIN2_LIBRARY}).exitCode, 0);
     ASSERT_EQ(registerTool({TERVIN1_LIBRARY}).exitCode, 0);
     ASSERT_EQ(registerTool({"--unregister", TERVIN2_LIBRARY}).exitCode, 0);
-    const auto records = ComponentRegistry::read(ComponentRegistry::userRegistryPath());
+    const auto records = readRegistry(userRegistryPath());
     EXPECT_EQ(records.count("Tervin2.BmClass2"), 0u);
     EXPECT_EQ(records.count("Tervin1.BmClass1"), 1u);
 }
 
 TEST_F(ComponentLayer, LateBoundCallErrors) {
     ASSERT_EQ(registerTool({TERVIN2_LIBRARY}).exitCode, 0);
-    auto decoder = ComponentLoader::instance().create("Tervin2.BmClass2");
+    auto decoder = m_loader.create("Tervin2.BmClass2");
 
     const std::vector<std::uint8_t> shortFrame(13, 0x20);
     const auto shortArg = Argument::byteArray(shortFrame.data(), shortFrame.size());
@@ -208,7 +227,7 @@ TEST_F(ComponentLayer, LateBoundCallErrors) {
 
 TEST_F(ComponentLayer, LibraryIsLoadedOnceAndUnloadedOnlyWhenUnused) {
     ASSERT_EQ(registerTool({TERVIN1_LIBRARY}).exitCode, 0);
-    auto& loader = ComponentLoader::instance();
+    auto& loader = m_loader;
     loader.freeUnusedLibraries();
     const auto before = loader.loadedLibraryCount();
     {
@@ -228,18 +247,18 @@ TEST_F(ComponentLayer, EachObjectKeepsItsOwnHeldLine) {
     ASSERT_EQ(registerTool({TERVIN2_LIBRARY}).exitCode, 0);
     auto limit = kDcFrame;
     limit[2] = 1;
-    auto kept = ComponentLoader::instance().create("Tervin2.BmClass2");
+    auto kept = m_loader.create("Tervin2.BmClass2");
     EXPECT_EQ(convert(kept, limit), "DCV, 1.00000E+3\r\n");
-    auto fresh = ComponentLoader::instance().create("Tervin2.BmClass2");
+    auto fresh = m_loader.create("Tervin2.BmClass2");
     EXPECT_EQ(convert(fresh, kDcFrame), "DCV, 1.23456E+0\r\n");
     EXPECT_EQ(convert(kept, kDcFrame), "DCV, 1.00000E+3\r\n");
 }
 
 TEST_F(ComponentLayer, BadRecordsAndLibrariesGiveClearErrors) {
-    const auto registry = ComponentRegistry::userRegistryPath();
-    ComponentRegistry::write(registry, {{"Gone.Class", "/nonexistent/libgone.so"},
-                                        {"Relative.Class", "libtervin2.so"},
-                                        {"Static.Class", NOT_A_COMPONENT}});
+    const auto registry = userRegistryPath();
+    writeRegistry(registry, {{"Gone.Class", "/nonexistent/libgone.so"},
+                             {"Relative.Class", "libtervin2.so"},
+                             {"Static.Class", NOT_A_COMPONENT}});
     struct Case {
         const char* name;
         const char* message;
@@ -251,7 +270,7 @@ TEST_F(ComponentLayer, BadRecordsAndLibrariesGiveClearErrors) {
     };
     for (const auto& c : cases) {
         try {
-            ComponentLoader::instance().create(c.name);
+            m_loader.create(c.name);
             ADD_FAILURE() << c.name;
         } catch (const ComponentError& e) {
             EXPECT_THAT(e.what(), HasSubstr(c.message)) << c.name;
@@ -260,9 +279,7 @@ TEST_F(ComponentLayer, BadRecordsAndLibrariesGiveClearErrors) {
 }
 
 TEST_F(ComponentLayer, RegisterToolErrors) {
-    const std::string plainLibrary = ::dlopen("libm.so.6", RTLD_NOW)
-                                         ? std::string("/lib/x86_64-linux-gnu/libm.so.6")
-                                         : std::string();
+    const std::string plainLibrary = "/lib/x86_64-linux-gnu/libm.so.6";
     struct Case {
         std::vector<std::string> args;
         int exitCode;
@@ -270,8 +287,10 @@ TEST_F(ComponentLayer, RegisterToolErrors) {
     } cases[] = {
         {{"/nonexistent/libx.so"}, 1, "/nonexistent/libx.so: No such file or directory"},
         {{NOT_A_COMPONENT}, 1, "cannot load"},
-        {{}, 2, "component-register: LIBRARY is required\n"
-                "(component-register --help shows the options)\n"},
+        {{},
+         2,
+         "component-register: LIBRARY is required\n"
+         "(component-register --help shows the options)\n"},
         {{"--bogus", TERVIN2_LIBRARY}, 2, "component-register: unknown option --bogus\n"},
         {{"--system=maybe", TERVIN2_LIBRARY}, 2, "(component-register --help shows the options)"},
         {{TERVIN2_LIBRARY, TERVIN1_LIBRARY}, 2, "only one LIBRARY"},
@@ -310,16 +329,16 @@ TEST_F(ComponentLayer, UnwritableRegistryFailsClearly) {
 TEST(ComponentRegistryFile, WritesAtomicallyAndReadsBack) {
     TempDir dir;
     const auto file = std::filesystem::path(dir.path()) / "sub" / "components.list";
-    ComponentRegistry::write(file, {{"A.B", "/x/liba.so"}, {"C.D", "/y/libc.so"}});
-    ComponentRegistry::add(file, {"E.F"}, "/z/libe.so");
-    ComponentRegistry::remove(file, {"A.B"}, "/other/liba.so");  // not its record: stays
-    ComponentRegistry::remove(file, {"C.D"}, "/y/libc.so");
-    const ComponentRegistry::Records expected = {{"A.B", "/x/liba.so"}, {"E.F", "/z/libe.so"}};
-    EXPECT_EQ(ComponentRegistry::read(file), expected);
+    writeRegistry(file, {{"A.B", "/x/liba.so"}, {"C.D", "/y/libc.so"}});
+    component::addToRegistry(file, {"E.F"}, "/z/libe.so");
+    component::removeFromRegistry(file, {"A.B"}, "/other/liba.so");  // not its record: stays
+    component::removeFromRegistry(file, {"C.D"}, "/y/libc.so");
+    const RegistryRecords expected = {{"A.B", "/x/liba.so"}, {"E.F", "/z/libe.so"}};
+    EXPECT_EQ(readRegistry(file), expected);
     for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
         EXPECT_EQ(entry.path().string().find(".tmp."), std::string::npos) << entry.path();
     }
-    EXPECT_THROW(ComponentRegistry::add(file, {"G.H"}, "relative/libg.so"), ComponentError);
+    EXPECT_THROW(component::addToRegistry(file, {"G.H"}, "relative/libg.so"), ComponentError);
 }
 
 // A FIFO or a directory where a library or the registry should be: refused at once, never
@@ -329,14 +348,13 @@ TEST_F(ComponentLayer, NonRegularFilesAreRefusedWithoutWaiting) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     const fs::path folder = m_data.path() + "/libfolder.so";
     fs::create_directories(folder);
-    ComponentRegistry::write(ComponentRegistry::userRegistryPath(),
-                             {{"Fifo.Class", fifo.string()}, {"Folder.Class", folder.string()}});
+    writeRegistry(userRegistryPath(),
+                  {{"Fifo.Class", fifo.string()}, {"Folder.Class", folder.string()}});
 
-    EXPECT_THAT(createError("Fifo.Class"),
-                HasSubstr("refusing the library " + fifo.string() + ": it is a FIFO, not a regular file"));
-    EXPECT_THAT(createError("Folder.Class"),
-                HasSubstr("refusing the library " + folder.string() +
-                          ": it is a directory, not a regular file"));
+    EXPECT_THAT(createError("Fifo.Class"), HasSubstr("refusing the library " + fifo.string() +
+                                                     ": it is a FIFO, not a regular file"));
+    EXPECT_THAT(createError("Folder.Class"), HasSubstr("refusing the library " + folder.string() +
+                                                       ": it is a directory, not a regular file"));
     for (const fs::path& library : {fifo, folder}) {
         const auto r = registerTool({library.string()});
         EXPECT_EQ(r.exitCode, 1) << library;
@@ -344,7 +362,7 @@ TEST_F(ComponentLayer, NonRegularFilesAreRefusedWithoutWaiting) {
     }
 
     // A registry that is a FIFO or a directory is an error that says so, not "not registered".
-    const auto registry = ComponentRegistry::userRegistryPath();
+    const auto registry = userRegistryPath();
     for (const bool asFifo : {true, false}) {
         fs::remove_all(registry);
         if (asFifo) {
@@ -353,8 +371,8 @@ TEST_F(ComponentLayer, NonRegularFilesAreRefusedWithoutWaiting) {
             fs::create_directories(registry);
         }
         const std::string kind = asFifo ? "a FIFO" : "a directory";
-        const std::string expected =
-            "refusing the registry " + registry.string() + ": it is " + kind + ", not a regular file";
+        const std::string expected = "refusing the registry " + registry.string() + ": it is " +
+                                     kind + ", not a regular file";
         EXPECT_THAT(createError("Tervin2.BmClass2"), HasSubstr(expected));
         const auto r = registerTool({TERVIN2_LIBRARY});
         EXPECT_EQ(r.exitCode, 1) << kind;
@@ -365,7 +383,7 @@ TEST_F(ComponentLayer, NonRegularFilesAreRefusedWithoutWaiting) {
 // A library that fills the message buffer to the last byte without a terminator: the message
 // is cut inside the buffer (AddressSanitizer catches any read past it).
 TEST_F(ComponentLayer, LibraryMessagesAreCutToTheirBuffer) {
-    ComponentRegistry::write(ComponentRegistry::userRegistryPath(), {{"Fake.Class", FAKE_COMPONENT}});
+    writeRegistry(userRegistryPath(), {{"Fake.Class", FAKE_COMPONENT}});
     const std::string error = createError("Fake.Class");
     EXPECT_THAT(error, HasSubstr("cannot create \"Fake.Class\": " + std::string(511, 'x')));
     EXPECT_THAT(error, Not(HasSubstr(std::string(512, 'x'))));
@@ -385,7 +403,7 @@ TEST_F(ComponentLayer, LibraryMessagesAreCutToTheirBuffer) {
 // temporary files of a killed run are left alone and do not get in the way, CR LF line ends
 // read as LF ones.
 TEST_F(ComponentLayer, RegistryFileKeepsItsLinkAndModeAndReadsCrLf) {
-    const fs::path registry = ComponentRegistry::userRegistryPath();
+    const fs::path registry = userRegistryPath();
     const fs::path target = fs::path(m_data.path()) / "private" / "my.list";
     writeText(target, "# mine\n");
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
@@ -400,11 +418,11 @@ TEST_F(ComponentLayer, RegistryFileKeepsItsLinkAndModeAndReadsCrLf) {
     EXPECT_TRUE(fs::is_symlink(registry));
     EXPECT_EQ(fs::read_symlink(registry), "../private/my.list");
     EXPECT_EQ(permsOf(target), fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(ComponentRegistry::read(target).count("Tervin2.BmClass2"), 1u);
-    EXPECT_EQ(ComponentRegistry::read(registry).count("Tervin2.BmClass2"), 1u);
+    EXPECT_EQ(readRegistry(target).count("Tervin2.BmClass2"), 1u);
+    EXPECT_EQ(readRegistry(registry).count("Tervin2.BmClass2"), 1u);
     ASSERT_EQ(registerTool({TERVIN1_LIBRARY}).exitCode, 0);  // and again, through the link
     EXPECT_TRUE(fs::is_symlink(registry));
-    EXPECT_EQ(ComponentRegistry::read(target).size(), 2u);
+    EXPECT_EQ(readRegistry(target).size(), 2u);
     EXPECT_TRUE(fs::exists(stale));  // not ours to remove: another writer's, for all we know
     for (const fs::path& dir : {target.parent_path(), registry.parent_path()}) {
         std::size_t temps = 0;
@@ -418,17 +436,16 @@ TEST_F(ComponentLayer, RegistryFileKeepsItsLinkAndModeAndReadsCrLf) {
     fs::remove(registry);
     writeText(registry, "# class name<TAB>library\r\nTervin2.BmClass2\t" +
                             std::string(TERVIN2_LIBRARY) + "\r\n");
-    EXPECT_EQ(ComponentRegistry::read(registry).at("Tervin2.BmClass2"), TERVIN2_LIBRARY);
-    EXPECT_EQ(convert(ComponentLoader::instance().create("Tervin2.BmClass2"), kDcFrame),
-              "DCV, 1.23456E+0\r\n");
+    EXPECT_EQ(readRegistry(registry).at("Tervin2.BmClass2"), TERVIN2_LIBRARY);
+    EXPECT_EQ(convert(m_loader.create("Tervin2.BmClass2"), kDcFrame), "DCV, 1.23456E+0\r\n");
 }
 
 // A write that fails half-way (the file size limit) leaves no temporary file behind.
 TEST(ComponentRegistryFile, FailedWriteLeavesNoTemporaryFile) {
     TempDir dir;
     const fs::path file = fs::path(dir.path()) / "components.list";
-    ComponentRegistry::write(file, {{"A.B", "/x/liba.so"}});
-    ComponentRegistry::Records many;
+    writeRegistry(file, {{"A.B", "/x/liba.so"}});
+    RegistryRecords many;
     for (int i = 0; i < 1000; ++i) many["Class" + std::to_string(i) + ".X"] = "/x/lib.so";
 
     rlimit saved{};
@@ -439,7 +456,7 @@ TEST(ComponentRegistryFile, FailedWriteLeavesNoTemporaryFile) {
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string error;
     try {
-        ComponentRegistry::write(file, many);
+        writeRegistry(file, many);
     } catch (const ComponentError& e) {
         error = e.what();
     }
@@ -447,8 +464,8 @@ TEST(ComponentRegistryFile, FailedWriteLeavesNoTemporaryFile) {
     std::signal(SIGXFSZ, savedHandler);
 
     EXPECT_THAT(error, HasSubstr("cannot write the registry " + file.string()));
-    const ComponentRegistry::Records before = {{"A.B", "/x/liba.so"}};
-    EXPECT_EQ(ComponentRegistry::read(file), before);
+    const RegistryRecords before = {{"A.B", "/x/liba.so"}};
+    EXPECT_EQ(readRegistry(file), before);
     for (const auto& entry : fs::directory_iterator(dir.path())) {
         EXPECT_EQ(entry.path().filename(), "components.list");
     }
@@ -458,13 +475,13 @@ TEST(ComponentRegistryFile, FailedWriteLeavesNoTemporaryFile) {
 TEST(ComponentRegistryFile, TerminatedWriterLeavesNoTemporaryFile) {
     TempDir dir;
     const fs::path file = fs::path(dir.path()) / "components.list";
-    ComponentRegistry::Records many;
+    RegistryRecords many;
     for (int i = 0; i < 2000; ++i) many["Class" + std::to_string(i) + ".X"] = "/x/lib.so";
     for (int round = 0; round < 5; ++round) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (;;) ComponentRegistry::write(file, many);
+            for (;;) writeRegistry(file, many);
         }
         while (!fs::exists(file)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(std::chrono::milliseconds(20 + 7 * round));
@@ -476,7 +493,7 @@ TEST(ComponentRegistryFile, TerminatedWriterLeavesNoTemporaryFile) {
             EXPECT_EQ(entry.path().string().find(".tmp."), std::string::npos)
                 << "round " << round << ": " << entry.path();
         }
-        EXPECT_EQ(ComponentRegistry::read(file), many) << "round " << round;
+        EXPECT_EQ(readRegistry(file), many) << "round " << round;
     }
 }
 
@@ -492,11 +509,9 @@ TEST_F(ComponentLayer, LibraryPathsAreResolvedNotNormalisedLexically) {
     const auto r = registerTool({(base / "lib" / ".." / "libtervin2.so.1").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string expected = (base / "real" / "libtervin2.so.1").string();
-    EXPECT_EQ(ComponentRegistry::read(ComponentRegistry::userRegistryPath()).at("Tervin2.BmClass2"),
-              expected);
+    EXPECT_EQ(readRegistry(userRegistryPath()).at("Tervin2.BmClass2"), expected);
     EXPECT_THAT(r.out, HasSubstr("registered " + expected + " "));
-    EXPECT_EQ(convert(ComponentLoader::instance().create("Tervin2.BmClass2"), kDcFrame),
-              "DCV, 1.23456E+0\r\n");
+    EXPECT_EQ(convert(m_loader.create("Tervin2.BmClass2"), kDcFrame), "DCV, 1.23456E+0\r\n");
 }
 
 // The trust rule: a library or a registry owned by someone other than root or the running
@@ -527,13 +542,13 @@ TEST_F(ComponentLayer, UntrustedLibrariesAndRegistriesAreRefused) {
     int n = 0;
     for (const Case& c : cases) {
         if (c.chownToNobody && !root) continue;  // only root can give a file away
-        const fs::path library = fs::path(m_data.path()) / ("copy" + std::to_string(++n)) /
-                                 "libtervin2.so.1";
+        const fs::path library =
+            fs::path(m_data.path()) / ("copy" + std::to_string(++n)) / "libtervin2.so.1";
         fs::create_directories(library.parent_path());
         fs::copy_file(TERVIN2_LIBRARY, library);
-        const fs::path registry = ComponentRegistry::userRegistryPath();
+        const fs::path registry = userRegistryPath();
         fs::remove(registry);
-        ComponentRegistry::write(registry, {{"Tervin2.BmClass2", library.string()}});
+        writeRegistry(registry, {{"Tervin2.BmClass2", library.string()}});
 
         const fs::path& victim = c.registryFile ? registry : library;
         if (c.chownToNobody) {
@@ -551,26 +566,161 @@ TEST_F(ComponentLayer, UntrustedLibrariesAndRegistriesAreRefused) {
     }
 }
 
+// Each registry object reads its own files and keeps its own cache: lookups through one, made
+// inside the recheck interval of another's, answer from its own files. The per-user file comes
+// first; one following the environment reads the file XDG_DATA_HOME names, fixed ones do not.
+TEST_F(ComponentLayer, EachRegistryReadsItsOwnFilesPerUserFirst) {
+    const fs::path dir = m_data.path();
+    writeRegistry(dir / "a.list", {{"Both.Class", "/a/lib.so"}, {"OnlyA.Class", "/a/only.so"}});
+    writeRegistry(dir / "b.list", {{"Both.Class", "/b/lib.so"}});
+    writeRegistry(dir / "system.list",
+                  {{"Both.Class", "/system/lib.so"}, {"System.Class", "/system/sys.so"}});
+    writeRegistry(dir / "other-system.list", {{"System.Class", "/other/sys.so"}});
+    writeRegistry(userRegistryPath(), {{"Env.Class", "/env/lib.so"}});
+    ComponentRegistry a(dir / "a.list", dir / "system.list");
+    ComponentRegistry b(dir / "b.list", dir / "system.list");
+    ComponentRegistry otherSystem(dir / "a.list", dir / "other-system.list");
+    ComponentRegistry systemOnly({}, dir / "system.list");
+    ComponentRegistry environment;
+
+    struct Case {
+        ComponentRegistry& registry;
+        const char* registryName;
+        const char* name;
+        std::optional<std::string> path;
+    } cases[] = {
+        {a, "a", "Both.Class", "/a/lib.so"},
+        {b, "b", "Both.Class", "/b/lib.so"},
+        {systemOnly, "system only", "Both.Class", "/system/lib.so"},
+        {a, "a", "OnlyA.Class", "/a/only.so"},
+        {b, "b", "OnlyA.Class", std::nullopt},
+        {a, "a", "System.Class", "/system/sys.so"},
+        // The same per-user file as the one before, another system-wide one.
+        {otherSystem, "other system", "System.Class", "/other/sys.so"},
+        {otherSystem, "other system", "Both.Class", "/a/lib.so"},
+        {environment, "environment", "Env.Class", "/env/lib.so"},
+        {a, "a", "Env.Class", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.registry.lookup(c.name), c.path) << c.registryName << ": " << c.name;
+    }
+}
+
+// Two loaders share nothing: each creates by its own registry and keeps its own libraries;
+// one letting a library go leaves it working for the other.
+TEST_F(ComponentLayer, LoadersAreIndependent) {
+    const fs::path dir = m_data.path();
+    writeRegistry(dir / "with.list", {{"Tervin2.BmClass2", TERVIN2_LIBRARY}});
+    ComponentLoader with(dir / "with.list", {});
+    ComponentLoader without(dir / "without.list", {});
+
+    EXPECT_EQ(convert(with.create("Tervin2.BmClass2"), kDcFrame), "DCV, 1.23456E+0\r\n");
+    try {
+        without.create("Tervin2.BmClass2");
+        ADD_FAILURE() << "created a class its registry does not hold";
+    } catch (const ComponentError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("\"Tervin2.BmClass2\" is not registered"));
+    }
+    EXPECT_EQ(with.loadedLibraryCount(), 1u);
+    EXPECT_EQ(without.loadedLibraryCount(), 0u);
+
+    const auto held = without.library(TERVIN2_LIBRARY);
+    EXPECT_EQ(with.freeUnusedLibraries(), 1u);
+    EXPECT_EQ(with.loadedLibraryCount(), 0u);
+    EXPECT_EQ(without.loadedLibraryCount(), 1u);
+    EXPECT_EQ(convert(held.create("Tervin2.BmClass2"), kDcFrame), "DCV, 1.23456E+0\r\n");
+}
+
+// A library opened by path offers its entry points; the loader keeps it loaded while a handle
+// to it exists; each way of failing is told apart and names the library.
+TEST_F(ComponentLayer, LibraryByPath) {
+    const fs::path registry = fs::path(m_data.path()) / "given.list";
+    ComponentLoader loader({}, {});
+    {
+        const auto library = loader.library(TERVIN2_LIBRARY);
+        EXPECT_EQ(library.description(), "Data Convert for VX-90");
+        EXPECT_EQ(library.version(), "1.00");
+        library.registerServer(registry);
+        EXPECT_EQ(readRegistry(registry).count("Tervin2.BmClass2"), 1u);
+        EXPECT_TRUE(readRegistry(userRegistryPath()).empty());  // only the file given
+        library.unregisterServer(registry);
+        EXPECT_TRUE(readRegistry(registry).empty());
+
+        EXPECT_EQ(convert(library.create("Tervin2.BmClass2"), kDcFrame), "DCV, 1.23456E+0\r\n");
+        EXPECT_EQ(loader.freeUnusedLibraries(), 0u);  // the handle holds it
+        EXPECT_THAT(createErrorOf(library, "Tervin1.BmClass1"),
+                    HasSubstr("does not serve the class Tervin1.BmClass1"));
+    }
+    EXPECT_EQ(loader.freeUnusedLibraries(), 1u);
+
+    using Kind = component::LibraryError::Kind;
+    const fs::path fifo = fs::path(m_data.path()) / "libfifo.so";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    struct Case {
+        std::string path;
+        Kind kind;
+        std::string message;
+    } cases[] = {
+        {"libtervin2.so", Kind::RelativePath, "libtervin2.so is not absolute"},
+        {"/nonexistent/libx.so", Kind::Missing,
+         "cannot read the library /nonexistent/libx.so: No such file or directory"},
+        {fifo.string(), Kind::Refused,
+         "refusing the library " + fifo.string() + ": it is a FIFO, not a regular file"},
+        {NOT_A_COMPONENT, Kind::NotLoadable, std::string("cannot load ") + NOT_A_COMPONENT},
+    };
+    for (const Case& c : cases) {
+        try {
+            loader.library(c.path);
+            ADD_FAILURE() << c.path << ": opened";
+        } catch (const component::LibraryError& e) {
+            EXPECT_EQ(e.kind(), c.kind) << c.path;
+            EXPECT_EQ(e.path(), c.path);
+            EXPECT_THAT(e.what(), HasSubstr(c.message));
+        }
+    }
+    const std::string plainLibrary = "/lib/x86_64-linux-gnu/libm.so.6";
+    if (fs::exists(plainLibrary)) {
+        const auto library = loader.library(plainLibrary);
+        EXPECT_FALSE(library.description());
+        const auto entryMissing = [&](const std::function<void()>& use) {
+            try {
+                use();
+            } catch (const component::LibraryError& e) {
+                EXPECT_EQ(e.kind(), Kind::NotAComponent);
+                return e.detail() + " | " + e.what();
+            }
+            return std::string("succeeded");
+        };
+        EXPECT_EQ(entryMissing([&] { library.registerServer(registry); }),
+                  "DllRegisterServer | " + plainLibrary +
+                      " is not a component library (it has no DllRegisterServer)");
+        EXPECT_EQ(entryMissing([&] { library.create("Any.Class"); }),
+                  "DllGetClassObject | " + plainLibrary +
+                      " is not a component library (it has no DllGetClassObject)");
+    }
+}
+
 // A program with raised privileges (here: an effective user other than the real one) does
 // not read the per-user registry at all.
 TEST_F(ComponentLayer, RaisedPrivilegesIgnoreThePerUserRegistry) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to change the effective user";
-    const auto registry = ComponentRegistry::userRegistryPath();
-    ComponentRegistry::write(registry, {{"UserOnly.Class", TERVIN2_LIBRARY}});
-    ASSERT_TRUE(ComponentRegistry::lookup("UserOnly.Class"));
+    const auto registry = userRegistryPath();
+    writeRegistry(registry, {{"UserOnly.Class", TERVIN2_LIBRARY}});
+    ComponentRegistry lookups;
+    ASSERT_TRUE(lookups.lookup("UserOnly.Class"));
     EXPECT_EXIT(
         {
             const bool changed = ::setresuid(0, 65534, 0) == 0;
             std::this_thread::sleep_for(ComponentRegistry::kRecheckInterval +
                                         std::chrono::milliseconds(5));
-            const bool ignored = ComponentRegistry::userRegistryPath().empty() &&
-                                 !ComponentRegistry::lookup("UserOnly.Class") &&
-                                 ComponentRegistry::read(ComponentRegistry::userRegistryPath()).empty();
+            const bool ignored = userRegistryPath().empty() && !lookups.lookup("UserOnly.Class") &&
+                                 readRegistry(userRegistryPath()).empty();
             bool refusedToWrite = false;
             try {
-                ComponentRegistry::add(ComponentRegistry::userRegistryPath(), {"X.Y"}, "/x/lib.so");
+                component::addToRegistry(userRegistryPath(), {"X.Y"}, "/x/lib.so");
             } catch (const ComponentError& e) {
-                refusedToWrite = std::string(e.what()).find("raised privileges") != std::string::npos;
+                refusedToWrite =
+                    std::string(e.what()).find("raised privileges") != std::string::npos;
             }
             std::_Exit(changed && ignored && refusedToWrite ? 0 : 1);
         },
