@@ -30,7 +30,7 @@ int usage() {
 int writeIcon(const QString& sizeText, const QString& file) {
     const int size = sizeText.toInt();
     if (size != 16 && size != 32) return usage();
-    return vantorel::LauncherPictures::iconImage(size).save(file, "PNG") ? 0 : 1;
+    return vantorel::iconImage(size).save(file, "PNG") ? 0 : 1;
 }
 
 int screenshot(const QString& lcidText, const QString& file) {

@@ -31,7 +31,7 @@ const LauncherAction& LauncherAction::forButton(ActionButton button) {
 QString LauncherAction::pathOn(const desktop::DiscRoot& disc) const {
     const QString root = disc.rootPath();
     if (root.isEmpty()) return {};
-    return desktop::CaseInsensitivePath::resolve(root, QString::fromUtf8(relativePath));
+    return desktop::resolveCaseInsensitive(root, QString::fromUtf8(relativePath));
 }
 
 OpenResult LauncherAction::openOn(const desktop::DiscRoot& disc,

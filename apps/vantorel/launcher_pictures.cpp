@@ -88,7 +88,7 @@ void drawMeter(QPainter& p) {
 
 }  // namespace
 
-QImage LauncherPictures::meterPicture() {
+QImage meterPicture() {
     QImage image(kMeterSize, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -96,7 +96,7 @@ QImage LauncherPictures::meterPicture() {
     return image;
 }
 
-QImage LauncherPictures::logo() {
+QImage logo() {
     QImage image(kLogoSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
@@ -122,7 +122,7 @@ QImage LauncherPictures::logo() {
     return image;
 }
 
-QImage LauncherPictures::iconImage(int size) {
+QImage iconImage(int size) {
     QImage image(size, size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
@@ -153,7 +153,7 @@ QImage LauncherPictures::iconImage(int size) {
     return image;
 }
 
-QIcon LauncherPictures::programIcon() {
+QIcon programIcon() {
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(iconImage(16)));
     icon.addPixmap(QPixmap::fromImage(iconImage(32)));

@@ -16,7 +16,7 @@ int main(int argc, char* argv[]) {
         QApplication::setApplicationName(QStringLiteral("vantorel"));
         QApplication::setApplicationDisplayName(QStringLiteral("Zentara Install"));
         QGuiApplication::setDesktopFileName(QStringLiteral("vantorel"));
-        QApplication::setWindowIcon(vantorel::LauncherPictures::programIcon());
+        QApplication::setWindowIcon(vantorel::programIcon());
 
         const desktop::SystemLocaleFromFiles locale;
         const desktop::MountDiscRoot disc;

@@ -32,7 +32,7 @@ TForm1::TForm1(const LauncherServices& services, QWidget* parent)
       m_services(services) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Zentara Install"));
-    setWindowIcon(LauncherPictures::programIcon());
+    setWindowIcon(programIcon());
     setFixedSize(kClientSize);
 
     // Button-face background; a fixed pixel font so that the fixed layout keeps fitting.
@@ -60,7 +60,7 @@ void TForm1::createControls() {
     m_picture->setObjectName(QStringLiteral("Image1"));
     m_picture->setGeometry(152, 0, 185, 153);
     m_picture->setScaledContents(true);
-    m_picture->setPixmap(QPixmap::fromImage(LauncherPictures::meterPicture()));
+    m_picture->setPixmap(QPixmap::fromImage(meterPicture()));
 
     m_manualEnglishButton = makeButton(this, "BtnCatEng", QRect(8, 40, 137, 25));
     m_manualJapaneseButton = makeButton(this, "BtnCatJpn", QRect(8, 40, 137, 25));
@@ -73,7 +73,7 @@ void TForm1::createControls() {
     m_logo->setObjectName(QStringLiteral("Image2"));
     m_logo->setGeometry(260, 8, 61, 17);
     m_logo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_logo->setPixmap(QPixmap::fromImage(LauncherPictures::logo()));
+    m_logo->setPixmap(QPixmap::fromImage(logo()));
 
     m_readmeEnglishButton = makeButton(this, "Button5", QRect(8, 96, 137, 25));
     m_readmeJapaneseButton = makeButton(this, "Button6", QRect(8, 96, 137, 25));
@@ -111,8 +111,8 @@ void TForm1::createControls() {
 }
 
 void TForm1::chooseLanguage() {
-    const Language language = LanguageChoice::forLcid(m_services.locale.systemDefaultLcid());
-    const unsigned base = LanguageChoice::stringBase(language);
+    const Language language = languageForLcid(m_services.locale.systemDefaultLcid());
+    const unsigned base = stringBase(language);
     if (language == Language::Japanese) {
         for (QPushButton* button : {m_installEnglishButton, m_manualEnglishButton,
                                     m_acrobatEnglishButton, m_readmeEnglishButton}) {

@@ -34,7 +34,7 @@ bool findExisting(const QString& dir, const QStringList& names, qsizetype index,
 
 }  // namespace
 
-QString CaseInsensitivePath::resolve(const QString& root, const QString& backslashPath) {
+QString resolveCaseInsensitive(const QString& root, const QString& backslashPath) {
     const QStringList names = backslashPath.split(u'\\', Qt::SkipEmptyParts);
     if (QString found; findExisting(root, names, 0, found)) return QDir::cleanPath(found);
 

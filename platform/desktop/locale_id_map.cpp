@@ -27,7 +27,7 @@ constexpr std::array kLocales{
 
 }  // namespace
 
-std::uint32_t LocaleIdMap::lcidForLocaleName(const QString& name) {
+std::uint32_t lcidForLocaleName(const QString& name) {
     // language[_TERRITORY][.codeset][@modifier]
     const qsizetype at = name.indexOf(u'@');
     const bool hasModifier = at >= 0 && at + 1 < name.size();

@@ -50,7 +50,7 @@ QString SystemLocaleFromFiles::systemLocaleName() const {
 }
 
 std::uint32_t SystemLocaleFromFiles::systemDefaultLcid() const {
-    return LocaleIdMap::lcidForLocaleName(systemLocaleName());
+    return lcidForLocaleName(systemLocaleName());
 }
 
 }  // namespace desktop

@@ -3,7 +3,7 @@
 #include <QSet>
 #include <QTest>
 
-using vantorel::LauncherPictures;
+using namespace vantorel;
 
 class LauncherPicturesTest : public QObject {
     Q_OBJECT
@@ -15,14 +15,14 @@ private slots:
 };
 
 void LauncherPicturesTest::picturesHaveTheirSizes() {
-    const QImage meter = LauncherPictures::meterPicture();
+    const QImage meter = meterPicture();
     QCOMPARE(meter.size(), QSize(198, 78));
     QVERIFY(!meter.hasAlphaChannel());
-    const QImage logo = LauncherPictures::logo();
+    const QImage logo = vantorel::logo();
     QCOMPARE(logo.size(), QSize(54, 12));
     QCOMPARE(qAlpha(logo.pixel(53, 0)), 0);  // background left out
-    QVERIFY(!LauncherPictures::programIcon().availableSizes().isEmpty());
-    QCOMPARE(LauncherPictures::programIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}}));
+    QVERIFY(!programIcon().availableSizes().isEmpty());
+    QCOMPARE(programIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}}));
 }
 
 void LauncherPicturesTest::iconKeepsToSixteenColours_data() {
@@ -33,7 +33,7 @@ void LauncherPicturesTest::iconKeepsToSixteenColours_data() {
 
 void LauncherPicturesTest::iconKeepsToSixteenColours() {
     QFETCH(int, size);
-    const QImage icon = LauncherPictures::iconImage(size);
+    const QImage icon = iconImage(size);
     QCOMPARE(icon.size(), QSize(size, size));
     QSet<QRgb> colours;
     for (int y = 0; y < size; ++y) {

@@ -12,7 +12,7 @@
 #include "platform/desktop/mount_disc_root.h"
 #include "tests/support/process_runner.h"
 
-using desktop::CaseInsensitivePath;
+using desktop::resolveCaseInsensitive;
 
 namespace {
 
@@ -46,11 +46,11 @@ TEST(CaseInsensitivePath, FindsEachNameWhateverItsCase) {
     };
     const QString qroot = QString::fromStdString(root);
     for (const Case& c : cases) {
-        EXPECT_EQ(CaseInsensitivePath::resolve(qroot, QString::fromUtf8(c.relative)),
+        EXPECT_EQ(resolveCaseInsensitive(qroot, QString::fromUtf8(c.relative)),
                   qroot + QString::fromUtf8(c.expected))
             << c.relative;
     }
-    EXPECT_EQ(CaseInsensitivePath::resolve(QStringLiteral("/"), QStringLiteral("\\Nowhere.txt")),
+    EXPECT_EQ(resolveCaseInsensitive(QStringLiteral("/"), QStringLiteral("\\Nowhere.txt")),
               QStringLiteral("/Nowhere.txt"));
 }
 
@@ -76,7 +76,7 @@ TEST(CaseInsensitivePath, GoesBackToTheSpellingThatHoldsTheFile) {
     };
     const QString qroot = QString::fromStdString(root);
     for (const Case& c : cases) {
-        EXPECT_EQ(CaseInsensitivePath::resolve(qroot, QString::fromUtf8(c.relative)),
+        EXPECT_EQ(resolveCaseInsensitive(qroot, QString::fromUtf8(c.relative)),
                   qroot + QString::fromUtf8(c.expected))
             << c.relative;
     }

@@ -8,7 +8,7 @@
 #include "platform/desktop/system_locale_from_files.h"
 #include "tests/support/process_runner.h"
 
-using desktop::LocaleIdMap;
+using desktop::lcidForLocaleName;
 using desktop::SystemLocaleFromFiles;
 
 namespace {
@@ -40,7 +40,7 @@ TEST(LocaleIdMap, MapsLocaleNamesToIdentifiers) {
         {"xx_YY.UTF-8", 1033},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(LocaleIdMap::lcidForLocaleName(QString::fromUtf8(c.name)), c.lcid)
+        EXPECT_EQ(lcidForLocaleName(QString::fromUtf8(c.name)), c.lcid)
             << "locale name '" << c.name << "'";
     }
 }
