@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <exception>
+#include <utility>
 
 #include "capture/pacing_table.h"
+#include "decoders/families.h"
 #include "platform/serial/port_map.h"
 #include "platform/serial/serial_port.h"
 #include "protocol/meter_protocol.h"
@@ -25,25 +27,23 @@ QByteArray bytesOf(const std::vector<std::uint8_t>& v) {
 }  // namespace
 
 CaptureCycle::CaptureCycle(serial::SerialPort& port, DecoderFactory& factory, QObject* parent)
-    : QObject(parent), m_port(port), m_factory(factory), m_link(port) {
+    : QObject(parent),
+      m_port(port),
+      m_factory(factory),
+      m_link(port),  // made first, so that it hears of a loss before the cycle
+      m_decoderClass(decoders::defaultMeterFamily().className) {
     // The names a person or a test finds the timers by.
     m_requestTimer.setObjectName(QStringLiteral("DataRequestTimer"));
     m_timeOutTimer.setObjectName(QStringLiteral("TimeOutTimer1"));
     connect(&m_requestTimer, &IntervalTimer::fired, this, &CaptureCycle::requestTick);
     connect(&m_timeOutTimer, &IntervalTimer::fired, this, &CaptureCycle::timeOutTick);
-    connect(&m_port, &serial::SerialPort::bytesArrived, this, &CaptureCycle::handleArrival);
+    connect(&m_link, &MeterLink::replyEnded, this, &CaptureCycle::handleReply);
     connect(&m_port, &serial::SerialPort::deviceLost, this, &CaptureCycle::handleLoss);
     connect(&m_port, &serial::SerialPort::bytesDropped, this,
             [this](const QByteArray& shown, qsizetype count) {
                 m_health.discardedBytes += count;
                 emit bytesDiscarded(shown);
             });
-    m_silenceTimer.setSingleShot(true);
-    m_silenceTimer.setInterval(kSilenceNotice);
-    connect(&m_silenceTimer, &QTimer::timeout, this, [this] {
-        m_silent = true;
-        emit silenceChanged(true);
-    });
 }
 
 CaptureCycle::~CaptureCycle() = default;
@@ -54,12 +54,11 @@ void CaptureCycle::load() {
 
 void CaptureCycle::setPortNumber(int port) {
     if (!serial::PortMap::isValidPort(port)) {
-        throw serial::SerialError(
-            serial::SerialError::Cause::BadValue,
-            QStringLiteral("Port number %1 is out of range: choose Com%2 to Com%3.")
-                .arg(port)
-                .arg(serial::PortMap::kFirstPort)
-                .arg(serial::PortMap::kLastPort));
+        throw serial::SerialError(serial::SerialError::Cause::BadValue,
+                                  QStringLiteral("port number %1 is not %2 to %3")
+                                      .arg(port)
+                                      .arg(serial::PortMap::kFirstPort)
+                                      .arg(serial::PortMap::kLastPort));
     }
     m_portNumber = port;
     emit portNumberChanged(port);
@@ -74,8 +73,8 @@ void CaptureCycle::toggle() {
             m_port.close();
         }
     } catch (const serial::SerialError& e) {
-        emit failed(CaptureFailure::fromSerial(
-            opening ? CaptureFailure::Kind::OpenFailed : CaptureFailure::Kind::CloseFailed, e));
+        emit failed(Failure::fromSerial(
+            opening ? Failure::Kind::OpenFailed : Failure::Kind::CloseFailed, e));
     }
     if (m_port.isOpen()) {
         enterCapturing();
@@ -101,8 +100,6 @@ void CaptureCycle::enterCapturing() {
     m_requestTimer.setEnabled(true);
     m_timeOutTimer.setInterval(kFirstTimeOut);
     m_timeOutTimer.setEnabled(true);
-    m_silent = false;
-    m_silenceTimer.start();
 }
 
 void CaptureCycle::enterStopped() {
@@ -110,18 +107,11 @@ void CaptureCycle::enterStopped() {
     emit stateChanged(m_state);
     m_requestTimer.setInterval(0ms);
     m_timeOutTimer.setEnabled(false);
-    m_silenceTimer.stop();
-    m_silent = false;
+    m_link.reset();
+    m_requestTickDue = m_timeOutTickDue = false;
 }
 
-void CaptureCycle::noteReply() {
-    m_silenceTimer.start();
-    if (!m_silent) return;
-    m_silent = false;
-    emit silenceChanged(false);
-}
-
-void CaptureCycle::stopWith(const CaptureFailure& failure) {
+void CaptureCycle::stopWith(const Failure& failure) {
     // Stop first, so that no further event can raise the same failure again.
     if (m_port.isOpen()) {
         try {
@@ -150,42 +140,50 @@ void CaptureCycle::sendRequest() {
                                     static_cast<qsizetype>(request.size())));
     } catch (const serial::SerialError& e) {
         const bool lost = e.cause() == serial::SerialError::Cause::DeviceLost;
-        stopWith(CaptureFailure::fromSerial(
-            lost ? CaptureFailure::Kind::DeviceLost : CaptureFailure::Kind::WriteFailed, e));
+        stopWith(
+            Failure::fromSerial(lost ? Failure::Kind::DeviceLost : Failure::Kind::WriteFailed, e));
     }
 }
 
 void CaptureCycle::requestTick() {
     if (!m_port.isOpen()) return;
+    if (m_link.awaitingTail()) {
+        m_requestTickDue = true;
+        return;
+    }
     sendRequest();
     m_requestTimer.setEnabled(false);
 }
 
 void CaptureCycle::timeOutTick() {
     if (!m_port.isOpen()) return;
+    if (m_link.awaitingTail()) {
+        m_timeOutTickDue = true;
+        return;
+    }
     ++m_health.timeOuts;
     sendRequest();
 }
 
 void CaptureCycle::handleLoss(const serial::SerialError& error) {
     if (m_state != CaptureState::Capturing) return;
-    stopWith(CaptureFailure::fromSerial(CaptureFailure::Kind::DeviceLost, error));
+    stopWith(Failure::fromSerial(Failure::Kind::DeviceLost, error));
 }
 
-void CaptureCycle::handleArrival() {
-    if (!m_link.replyWaiting()) return;
-
-    const capture::MeterLink::ReplyStatus status = m_link.readReply();
+void CaptureCycle::handleReply(MeterLink::ReplyStatus status) {
     for (const QByteArray& piece : m_link.pieces()) emit bytesReceived(piece);
-    if (status != capture::MeterLink::ReplyStatus::Complete) {
+    const bool requestDue = std::exchange(m_requestTickDue, false);
+    const bool timeOutDue = std::exchange(m_timeOutTickDue, false);
+    if (status != MeterLink::ReplyStatus::Complete) {
         // Nothing goes to the decoder; the time-out timer asks again as for a silent meter.
-        ++(status == capture::MeterLink::ReplyStatus::DroppedBadFrame ? m_health.badFrames
-                                                                       : m_health.droppedFrames);
+        ++(status == MeterLink::ReplyStatus::DroppedBadFrame ? m_health.badFrames
+                                                             : m_health.droppedFrames);
         if (!m_link.dropped().isEmpty()) emit bytesDiscarded(m_link.dropped());
+        if (requestDue) requestTick();
+        if (timeOutDue) timeOutTick();
         return;
     }
     ++m_health.replies;
-    noteReply();
     m_requestTimer.setEnabled(true);
     m_timeOutTimer.setEnabled(false);
     m_timeOutTimer.setEnabled(true);
@@ -196,11 +194,11 @@ void CaptureCycle::handleArrival() {
         m_decoder = std::move(next);
         m_resultLine = m_decoder->decode(m_link.frame());
     } catch (const std::exception& e) {
-        stopWith(CaptureFailure::fromDecoder(m_decoderClass, QString::fromUtf8(e.what())));
+        stopWith(Failure::fromDecoder(m_decoderClass, QString::fromUtf8(e.what())));
         return;
     }
 
-    const Pacing pacing = PacingTable::choose(m_resultLine);
+    const Pacing pacing = pacingFor(m_resultLine);
     m_requestTimer.setInterval(pacing.request);
     m_timeOutTimer.setInterval(pacing.timeOut);
 

@@ -3,15 +3,14 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "capture/capture_failure.h"
 #include "capture/decoder_factory.h"
+#include "capture/failure.h"
 #include "capture/interval_timer.h"
 #include "capture/meter_link.h"
 
@@ -36,17 +35,13 @@ struct LinkHealth {
     long nothingToShow = 0;   // "0" results
 };
 
-// The polling cycle of the capture program, apart from any widget: opens and closes the port,
-// paces requests with two timers, reads each reply, has it decoded by a new decoder object and
-// reports the reading line. The window (or another front end) wires its events to this.
+// The polling cycle, apart from any widget: opens and closes the port, paces requests with two
+// timers, reads each reply, has it decoded by a new decoder object and reports the reading
+// line. The capture session drives it.
 class CaptureCycle : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr const char* kDefaultDecoder = "Tervin2.BmClass2";
-    // How long capture goes without a reply before the meter counts as silent.
-    static constexpr std::chrono::milliseconds kSilenceNotice{10000};
-
     CaptureCycle(serial::SerialPort& port, DecoderFactory& factory, QObject* parent = nullptr);
     ~CaptureCycle() override;
 
@@ -67,8 +62,6 @@ public:
     const std::vector<std::uint8_t>& frame() const { return m_link.frame(); }
     const LinkHealth& health() const { return m_health; }
     const std::string& decoderClass() const { return m_decoderClass; }
-    // No reply for kSilenceNotice while capturing.
-    bool meterSilent() const { return m_silent; }
     void setDecoderClass(const std::string& className) { m_decoderClass = className; }
 
 signals:
@@ -77,40 +70,38 @@ signals:
     // A reading line (never "0"), as the decoder returned it, CR LF included.
     void lineReceived(const QString& line);
     // Something went wrong; the cycle has already acted on it (stopped, or stayed as it was).
-    void failed(const capture::CaptureFailure& failure);
+    void failed(const capture::Failure& failure);
     // For journals: every request as sent, the bytes as read from the port, bytes thrown away
     // unused, and every frame as handed to the decoder with its result.
     void requestSent(const QByteArray& bytes);
     void bytesReceived(const QByteArray& bytes);
     void bytesDiscarded(const QByteArray& bytes);
     void frameDecoded(const QByteArray& frame, const QString& result);
-    // The meter stopped answering (no reply for kSilenceNotice while capturing), or answers
-    // again.
-    void silenceChanged(bool silent);
 
 private:
     void requestTick();
     void timeOutTick();
-    void handleArrival();
+    void handleReply(MeterLink::ReplyStatus status);
     void handleLoss(const serial::SerialError& error);
     void sendRequest();
     void enterCapturing();
     void enterStopped();
-    void stopWith(const CaptureFailure& failure);
-    void noteReply();
+    void stopWith(const Failure& failure);
 
     serial::SerialPort& m_port;
     DecoderFactory& m_factory;
-    capture::MeterLink m_link;
+    MeterLink m_link;
     IntervalTimer m_requestTimer{this};  // pacing: one request per arming
     IntervalTimer m_timeOutTimer{this};  // repeats the request while no reply comes
     std::unique_ptr<Decoder> m_decoder;  // the decoder of the latest frame
     std::string m_resultLine;
-    std::string m_decoderClass = kDefaultDecoder;
-    QTimer m_silenceTimer;
-    bool m_silent = false;
+    std::string m_decoderClass;
     int m_portNumber = 1;
     CaptureState m_state = CaptureState::Stopped;
+    // Ticks that came while a reply's tail was awaited: a request then would throw the tail
+    // away. They run once the reply is dropped; a whole reply re-arms the timers instead.
+    bool m_requestTickDue = false;
+    bool m_timeOutTickDue = false;
     LinkHealth m_health;
 };
 

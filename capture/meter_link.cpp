@@ -15,8 +15,16 @@ constexpr qsizetype kTailReadLimit = protocol::kFirstReadLength;
 
 }  // namespace
 
-MeterLink::MeterLink(serial::SerialPort& port, std::chrono::milliseconds tailWait)
-    : m_port(port), m_tailWait(tailWait) {}
+MeterLink::MeterLink(serial::SerialPort& port, std::chrono::milliseconds tailWait, QObject* parent)
+    : QObject(parent), m_port(port) {
+    m_tailTimer.setSingleShot(true);
+    m_tailTimer.setTimerType(Qt::PreciseTimer);
+    m_tailTimer.setInterval(tailWait);
+    connect(&m_tailTimer, &QTimer::timeout, this,
+            [this] { drop(ReplyStatus::DroppedTailTimeOut); });
+    connect(&m_port, &serial::SerialPort::bytesArrived, this, &MeterLink::onArrival);
+    connect(&m_port, &serial::SerialPort::deviceLost, this, &MeterLink::onLoss);
+}
 
 const serial::LineSettings& MeterLink::lineSettings() {
     static const serial::LineSettings settings =
@@ -25,6 +33,7 @@ const serial::LineSettings& MeterLink::lineSettings() {
 }
 
 void MeterLink::open(int port) {
+    reset();
     m_port.setReceiveLimit(kReceiveLimit);
     m_port.open(port, lineSettings());
 }
@@ -36,45 +45,67 @@ void MeterLink::sendRequest() {
                             static_cast<qsizetype>(request.size())));
 }
 
-bool MeterLink::replyWaiting() const {
-    return m_port.waiting() >= static_cast<qsizetype>(protocol::kFirstReadLength);
+QByteArray MeterLink::discardWaiting() {
+    return m_port.discardInput();
 }
 
-MeterLink::ReplyStatus MeterLink::readReply() {
+void MeterLink::onLoss() {
+    // The device went away while the tail was awaited: the reply ends here.
+    if (awaitingTail()) drop(ReplyStatus::DroppedPortClosed);
+}
+
+void MeterLink::reset() {
+    m_tailTimer.stop();
+}
+
+void MeterLink::onArrival() {
+    // One reply an arrival; what waits beyond it is read at the next one, or goes before the
+    // next request.
+    if (awaitingTail()) {
+        if (m_port.waiting() >= static_cast<qsizetype>(protocol::kTailLength)) readTail();
+    } else if (m_port.waiting() >= static_cast<qsizetype>(protocol::kFirstReadLength)) {
+        readFirstBlock();
+    }
+}
+
+void MeterLink::readFirstBlock() {
     m_pieces.clear();
     m_dropped.clear();
     const QByteArray first = m_port.take(protocol::kFirstReadLength);
     m_pieces.push_back(first);
     if (protocol::isShortForm(span(first))) {
-        if (protocol::isPlainlyNotAReply(span(first), {})) return drop(ReplyStatus::DroppedBadFrame);
-        m_frame = protocol::measurementFrame(span(first));
-        return ReplyStatus::Complete;
+        if (protocol::isPlainlyNotAReply(span(first), {})) {
+            drop(ReplyStatus::DroppedBadFrame);
+        } else {
+            m_frame = protocol::measurementFrame(span(first));
+            emit replyEnded(ReplyStatus::Complete);
+        }
+    } else if (!protocol::startsLikeAReply(span(first))) {
+        drop(ReplyStatus::DroppedBadFrame);  // no need to wait for a tail
+    } else {
+        m_tailTimer.start();
+        // The tail may have come with the first block.
+        if (m_port.waiting() >= static_cast<qsizetype>(protocol::kTailLength)) readTail();
     }
-    if (!protocol::startsLikeAReply(span(first))) {
-        return drop(ReplyStatus::DroppedBadFrame);  // no need to wait for a tail
-    }
-    // The tail of a long reply; no other event is handled meanwhile.
-    if (!m_port.waitForBytes(protocol::kTailLength, m_tailWait)) {
-        return drop(m_port.isOpen() ? ReplyStatus::DroppedTailTimeOut
-                                    : ReplyStatus::DroppedPortClosed);
-    }
+}
+
+void MeterLink::readTail() {
+    m_tailTimer.stop();
+    const QByteArray first = m_pieces.front();  // shared, not copied
     const QByteArray tail = m_port.take(kTailReadLimit);
     m_pieces.push_back(tail);
     if (protocol::isPlainlyNotAReply(span(first), span(tail))) {
         return drop(ReplyStatus::DroppedBadFrame);
     }
     m_frame = protocol::measurementFrame(span(first), span(tail));
-    return ReplyStatus::Complete;
+    emit replyEnded(ReplyStatus::Complete);
 }
 
-QByteArray MeterLink::discardWaiting() {
-    return m_port.discardInput();
-}
-
-MeterLink::ReplyStatus MeterLink::drop(ReplyStatus why) {
+void MeterLink::drop(ReplyStatus why) {
+    m_tailTimer.stop();
     m_frame.clear();
     if (m_port.isOpen()) m_dropped = m_port.discardInput();
-    return why;
+    emit replyEnded(why);
 }
 
 }  // namespace capture

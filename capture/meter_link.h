@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
+#include <QTimer>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -11,10 +13,13 @@
 namespace capture {
 
 // The byte-level link to the meter on a serial port: the line settings, sending the request,
-// and reading a reply into the 14- or 22-byte measurement frame. The frame layout itself is the
-// protocol module's; the receive rule (14 bytes, then the tail of a long reply within the tail
-// wait) lives here alone.
-class MeterLink {
+// and reading a reply into the 14- or 22-byte measurement frame as its bytes arrive. The frame
+// layout itself is the protocol module's; the receive rule (14 bytes, then the tail of a long
+// reply within the tail wait) lives here alone. Nothing waits for the device: the tail of a
+// long reply is awaited through the port's arrivals and a timer, so the event loop goes on.
+class MeterLink : public QObject {
+    Q_OBJECT
+
 public:
     enum class ReplyStatus {
         Complete,            // frame() holds a whole measurement frame
@@ -31,7 +36,8 @@ public:
     // oldest go as they arrive.
     static constexpr qsizetype kReceiveLimit = 64;
 
-    explicit MeterLink(serial::SerialPort& port, std::chrono::milliseconds tailWait = kTailWait);
+    explicit MeterLink(serial::SerialPort& port, std::chrono::milliseconds tailWait = kTailWait,
+                       QObject* parent = nullptr);
 
     // 9600 baud, no parity, 8 data bits, 1 stop bit.
     static const serial::LineSettings& lineSettings();
@@ -42,15 +48,13 @@ public:
     // Writes the request frame in one output operation; does nothing while the port is closed.
     // Throws serial::SerialError when the write fails.
     void sendRequest();
-    // A reply can be read: the first 14 bytes wait.
-    bool replyWaiting() const;
-    // Reads 14 bytes; unless they select the short form, waits (blocking, at most the tail
-    // wait) for 8 more and builds the 22-byte frame. Bytes that are plainly no reply are
-    // dropped. On a drop what was read and what waited goes, so that the next reply starts in
-    // step, and frame() is left empty.
-    ReplyStatus readReply();
     // Drops every byte waiting and returns them.
     QByteArray discardWaiting();
+
+    // A long reply's first block was read and its tail is awaited.
+    bool awaitingTail() const { return m_tailTimer.isActive(); }
+    // Forgets a reply half read, without telling (capture stopped).
+    void reset();
 
     // The measurement frame of the last reply.
     const std::vector<std::uint8_t>& frame() const { return m_frame; }
@@ -59,11 +63,20 @@ public:
     const std::vector<QByteArray>& pieces() const { return m_pieces; }
     const QByteArray& dropped() const { return m_dropped; }
 
+signals:
+    // A reply was read whole (frame() holds it) or dropped. On a drop what was read and what
+    // waited went, so that the next reply starts in step, and frame() is empty.
+    void replyEnded(capture::MeterLink::ReplyStatus status);
+
 private:
-    ReplyStatus drop(ReplyStatus why);
+    void onArrival();
+    void onLoss();
+    void readFirstBlock();
+    void readTail();
+    void drop(ReplyStatus why);
 
     serial::SerialPort& m_port;
-    std::chrono::milliseconds m_tailWait = kTailWait;
+    QTimer m_tailTimer;
     std::vector<std::uint8_t> m_frame;
     std::vector<QByteArray> m_pieces;
     QByteArray m_dropped;

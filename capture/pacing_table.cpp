@@ -37,7 +37,7 @@ bool matches(const PacingRow& row, std::string_view line) {
 
 }  // namespace
 
-Pacing PacingTable::choose(std::string_view line) {
+Pacing pacingFor(std::string_view line) {
     for (const PacingRow& row : kRows) {
         if (matches(row, line)) return row.pacing;
     }

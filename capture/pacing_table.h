@@ -21,9 +21,7 @@ struct PacingRow {
     Pacing pacing;
 };
 
-class PacingTable {
-public:
-    static Pacing choose(std::string_view line);
-};
+// The pacing for the last reading line, by the rows of the table.
+Pacing pacingFor(std::string_view line);
 
 }  // namespace capture

@@ -27,14 +27,9 @@ struct PortLink {
     bool targetExists = false;
 };
 
-// What --list shows: each device with the ComN links that point at it, then the links that
-// point at devices not listed (pseudo-terminals, unplugged adapters).
-class PortListing {
-public:
-    static std::vector<ListedDevice> systemDevices();
-    static std::vector<PortLink> links(const serial::PortMap& map);
-    static std::string format(const std::vector<ListedDevice>& devices,
-                              const std::vector<PortLink>& links);
-};
+// The serial devices the system lists (pseudo-terminals are never among them).
+std::vector<ListedDevice> systemDevices();
+// The comN links of the ports folder that exist, with the devices they lead to.
+std::vector<PortLink> portLinks(const serial::PortMap& map);
 
 }  // namespace capture

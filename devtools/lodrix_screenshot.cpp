@@ -12,8 +12,8 @@
 #include <cstdio>
 
 #include "apps/lodrix/frm_lodrix.h"
-#include "capture/capture_cycle.h"
 #include "capture/component_decoder_factory.h"
+#include "capture/session.h"
 #include "platform/component/component_loader.h"
 #include "platform/serial/system_serial_port.h"
 
@@ -33,11 +33,12 @@ int main(int argc, char** argv) {
     sim.start(METER_SIM, {"--link", "com1"});
     if (!sim.waitForReadyRead(5000)) return 1;
 
-    serial::SystemSerialPort port;
     component::ComponentLoader loader;
     capture::ComponentDecoderFactory decoders(loader);
-    capture::CaptureCycle cycle(port, decoders);
-    lodrix::FrmLodrix window(cycle);
+    const capture::Connection connection;
+    capture::Session session(connection, capture::systemPortFor(connection), decoders,
+                             {.reconnect = false});
+    lodrix::FrmLodrix window(session);
     window.show();
     window.findChild<QAction*>("mnuStart")->trigger();
     auto* captureMenu = window.findChild<QMenu*>("mnuStartStop");

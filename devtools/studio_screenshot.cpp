@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     component::ComponentLoader loader;
     capture::ComponentDecoderFactory decoders(loader);
     studio::StudioWindow window(decoders, settings);
-    window.setConnection({QString(), 1, "Tervin2.BmClass2"});
+    window.setConnection(capture::Connection{});  // Com1, a VX-90
     window.resize(960, 680);
     window.show();
     window.start();

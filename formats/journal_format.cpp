@@ -9,15 +9,15 @@ namespace formats {
 namespace {
 
 struct Keyword {
-    JournalFormat::Direction direction;
+    JournalDirection direction;
     std::string_view text;
 };
 
 constexpr std::array<Keyword, 4> kKeywords{{
-    {JournalFormat::Direction::Request, "request"},
-    {JournalFormat::Direction::Received, "received"},
-    {JournalFormat::Direction::Discarded, "discarded"},
-    {JournalFormat::Direction::Reply, "reply"},
+    {JournalDirection::Request, "request"},
+    {JournalDirection::Received, "received"},
+    {JournalDirection::Discarded, "discarded"},
+    {JournalDirection::Reply, "reply"},
 }};
 
 bool isBlank(char c) {
@@ -37,22 +37,22 @@ std::string_view nextWord(std::string_view& rest) {
 
 }  // namespace
 
-std::string_view JournalFormat::keyword(Direction direction) {
+std::string_view journalKeyword(JournalDirection direction) {
     for (const Keyword& k : kKeywords) {
         if (k.direction == direction) return k.text;
     }
     return {};
 }
 
-std::string JournalFormat::header() {
+std::string journalHeader() {
     return "# link journal: direction, local time, bytes in hex\n"
            "# request: sent to the meter; received: read from the port; discarded: thrown away\n"
            "# unused (left waiting before a request, or the rest of a dropped reply); reply: the\n"
            "# frame handed to the decoder\n";
 }
 
-std::string JournalFormat::formatEntry(const Entry& entry) {
-    std::string line(keyword(entry.direction));
+std::string formatJournalEntry(const JournalEntry& entry) {
+    std::string line(journalKeyword(entry.direction));
     line += ' ';
     line += entry.time;
     if (!entry.bytes.empty()) {
@@ -63,7 +63,7 @@ std::string JournalFormat::formatEntry(const Entry& entry) {
     return line;
 }
 
-std::string JournalFormat::formatNote(std::string_view time, std::string_view text) {
+std::string formatJournalNote(std::string_view time, std::string_view text) {
     std::string line = "# ";
     line += time;
     line += ' ';
@@ -72,7 +72,7 @@ std::string JournalFormat::formatNote(std::string_view time, std::string_view te
     return line;
 }
 
-bool JournalFormat::parseLine(std::string_view line, Entry& entry, std::string& error) {
+bool parseJournalLine(std::string_view line, JournalEntry& entry, std::string& error) {
     error.clear();
     std::string_view rest = line;
     const std::string_view word = nextWord(rest);
@@ -99,10 +99,10 @@ bool JournalFormat::parseLine(std::string_view line, Entry& entry, std::string& 
     return parseHexLine(rest, entry.bytes, error, line.size() - rest.size());
 }
 
-std::optional<JournalFormat::Entry> JournalFormat::parseLine(std::string_view line,
+std::optional<JournalEntry> parseJournalLine(std::string_view line,
                                                              std::string& error) {
-    Entry entry;
-    if (!parseLine(line, entry, error)) return std::nullopt;
+    JournalEntry entry;
+    if (!parseJournalLine(line, entry, error)) return std::nullopt;
     return entry;
 }
 

@@ -9,17 +9,17 @@
 #include "formats/journal_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using formats::JournalFormat;
+    using namespace formats;
     const std::string_view line(reinterpret_cast<const char*>(data), size);
     std::string error;
-    const auto entry = JournalFormat::parseLine(line, error);
+    const auto entry = parseJournalLine(line, error);
     if (!entry) return 0;
     if (!error.empty() || entry->time.empty()) std::abort();
-    const std::string written = JournalFormat::formatEntry(*entry);
+    const std::string written = formatJournalEntry(*entry);
     if (written.empty() || written.back() != '\n') std::abort();
     std::string again;
     const auto back =
-        JournalFormat::parseLine(std::string_view(written).substr(0, written.size() - 1), again);
+        parseJournalLine(std::string_view(written).substr(0, written.size() - 1), again);
     if (!back || !(*back == *entry)) std::abort();
     return 0;
 }

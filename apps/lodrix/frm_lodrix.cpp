@@ -10,13 +10,14 @@
 
 #include "apps/lodrix/frm232props.h"
 #include "apps/lodrix/twips.h"
+#include "apps/wording/messages.h"
 
 namespace lodrix {
 
-FrmLodrix::FrmLodrix(capture::CaptureCycle& cycle, WarningBox warningBox, QWidget* parent)
+FrmLodrix::FrmLodrix(capture::Session& session, WarningBox warningBox, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_cycle(cycle),
+      m_session(session),
       m_warningBox(warningBox ? std::move(warningBox)
                               : [](QWidget* parent, const QString& title, const QString& text) {
                                     QMessageBox::warning(parent, title, text, QMessageBox::Ok);
@@ -39,12 +40,11 @@ FrmLodrix::FrmLodrix(capture::CaptureCycle& cycle, WarningBox warningBox, QWidge
         move(screen->availableGeometry().center() - rect().center());
     }
 
-    connect(&m_cycle, &capture::CaptureCycle::stateChanged, this, &FrmLodrix::showState);
-    connect(&m_cycle, &capture::CaptureCycle::lineReceived, m_readings, &ReadingView::appendReading);
-    connect(&m_cycle, &capture::CaptureCycle::failed, this, &FrmLodrix::showFailure);
+    connect(&m_session, &capture::Session::stateChanged, this, &FrmLodrix::showState);
+    connect(&m_session, &capture::Session::readingArrived, this, &FrmLodrix::showReading);
+    connect(&m_session, &capture::Session::failed, this, &FrmLodrix::showFailure);
 
-    m_cycle.load();
-    showState(m_cycle.state());
+    showState(m_session.state());
 }
 
 void FrmLodrix::createMenus() {
@@ -62,13 +62,24 @@ void FrmLodrix::createMenus() {
     m_stopAction->setCheckable(true);
 
     // One action serves both items.
-    connect(m_startAction, &QAction::triggered, &m_cycle, &capture::CaptureCycle::toggle);
-    connect(m_stopAction, &QAction::triggered, &m_cycle, &capture::CaptureCycle::toggle);
+    connect(m_startAction, &QAction::triggered, this, &FrmLodrix::toggleCapture);
+    connect(m_stopAction, &QAction::triggered, this, &FrmLodrix::toggleCapture);
     connect(m_propertiesAction, &QAction::triggered, this, &FrmLodrix::showProperties);
 }
 
-void FrmLodrix::showState(capture::CaptureState state) {
-    const bool capturing = state == capture::CaptureState::Capturing;
+void FrmLodrix::toggleCapture() {
+    // The port opens or closes; the menus follow the state that results, whether or not the
+    // attempt succeeded.
+    if (m_session.running()) {
+        m_session.stop();
+    } else {
+        m_session.start();
+    }
+    showState(m_session.state());
+}
+
+void FrmLodrix::showState(capture::SessionState state) {
+    const bool capturing = state != capture::SessionState::Stopped;
     m_startAction->setChecked(capturing);
     m_startAction->setEnabled(!capturing);
     m_stopAction->setChecked(!capturing);
@@ -77,19 +88,25 @@ void FrmLodrix::showState(capture::CaptureState state) {
 }
 
 void FrmLodrix::showProperties() {
-    Frm232Props dialog(m_cycle.portNumber(), this);
+    Frm232Props dialog(m_session.portNumber(), this);
     // The port number is written only when another one was chosen.
-    if (dialog.exec() == QDialog::Accepted && dialog.chosenPort() != m_cycle.portNumber()) {
-        m_cycle.setPortNumber(dialog.chosenPort());
+    if (dialog.exec() == QDialog::Accepted && dialog.chosenPort() != m_session.portNumber()) {
+        m_session.setPortNumber(dialog.chosenPort());
     }
 }
 
-void FrmLodrix::showFailure(const capture::CaptureFailure& failure) {
-    m_warningBox(this, kTitle, failure.message());
+void FrmLodrix::showReading(const capture::Reading& reading) {
+    const std::string& line = reading.typed.line;
+    m_readings->appendReading(
+        QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
+}
+
+void FrmLodrix::showFailure(const capture::Failure& failure) {
+    m_warningBox(this, kTitle, wording::failure(failure));
 }
 
 void FrmLodrix::closeEvent(QCloseEvent* event) {
-    m_cycle.unload();
+    m_session.shutDown();
     event->accept();
 }
 

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "apps/lodrix/reading_view.h"
-#include "capture/capture_cycle.h"
+#include "capture/session.h"
 
 class QAction;
 class QMenu;
@@ -12,7 +12,7 @@ class QMenu;
 namespace lodrix {
 
 // The capture window: a text box of reading lines and the menus that start and stop capture
-// and choose the port. It only wires events to the capture cycle.
+// and choose the port. It only presents the capture session's events.
 class FrmLodrix : public QMainWindow {
     Q_OBJECT
 
@@ -25,18 +25,22 @@ public:
     // 0.7 KiB, so this bounds the box near 75 MB: hours of readings at the fastest pacing.
     static constexpr int kTextBoxCapacity = 100000;
 
-    explicit FrmLodrix(capture::CaptureCycle& cycle, WarningBox warningBox = {}, QWidget* parent = nullptr);
+    // `session` is made without reconnecting: a lost device stops capture with a warning.
+    explicit FrmLodrix(capture::Session& session, WarningBox warningBox = {},
+                       QWidget* parent = nullptr);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void createMenus();
-    void showState(capture::CaptureState state);
+    void toggleCapture();
+    void showState(capture::SessionState state);
+    void showReading(const capture::Reading& reading);
     void showProperties();
-    void showFailure(const capture::CaptureFailure& failure);
+    void showFailure(const capture::Failure& failure);
 
-    capture::CaptureCycle& m_cycle;
+    capture::Session& m_session;
     WarningBox m_warningBox;
     ReadingView* m_readings = nullptr;
     QMenu* m_captureMenu = nullptr;

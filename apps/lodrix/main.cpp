@@ -2,21 +2,21 @@
 #include <QApplication>
 
 #include "apps/lodrix/frm_lodrix.h"
-#include "capture/capture_cycle.h"
 #include "capture/component_decoder_factory.h"
+#include "capture/session.h"
 #include "platform/component/component_loader.h"
-#include "platform/serial/system_serial_port.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Lodrix");
     QApplication::setApplicationVersion("1.00");
 
-    serial::SystemSerialPort port;
     component::ComponentLoader loader;
     capture::ComponentDecoderFactory decoders(loader);
-    capture::CaptureCycle cycle(port, decoders);
-    lodrix::FrmLodrix window(cycle);
+    const capture::Connection connection;  // Com1 at every start, the VX-90's decoder
+    capture::Session session(connection, capture::systemPortFor(connection), decoders,
+                             {.reconnect = false});
+    lodrix::FrmLodrix window(session);
     window.show();
     return app.exec();
 }

@@ -43,10 +43,30 @@ std::optional<long> parseDurationMs(const std::string& text) {
     return static_cast<long>(ms);
 }
 
+// "vx90 (VX-90) or vx10 (VX-10 / VX-11 / VX-12M)"
+std::string meterChoices() {
+    std::string text;
+    for (const auto& family : decoders::meterFamilies()) {
+        if (!text.empty()) text += " or ";
+        text += std::string(family.key) + " (" + std::string(family.models) + ")";
+    }
+    return text;
+}
+
+// "<class> for vx90, <class> for vx10": each meter's decoder class
+std::string meterClasses() {
+    std::string text;
+    for (const auto& family : decoders::meterFamilies()) {
+        if (!text.empty()) text += ", ";
+        text += std::string(family.className) + " for " + std::string(family.key);
+    }
+    return text;
+}
+
 // A check whose message says what the value should have been.
-CLI::Validator accepting(const char* what, bool (*ok)(const std::string&)) {
+CLI::Validator accepting(std::string what, bool (*ok)(const std::string&)) {
     return CLI::Validator(
-        [what, ok](std::string& value) {
+        [what = std::move(what), ok](std::string& value) {
             return ok(value) ? std::string() : inQuotes(value) + " is not " + what;
         },
         "");
@@ -59,7 +79,7 @@ std::optional<LogOptions> LogOptions::parse(const std::vector<std::string>& args
     std::string port, count, duration;
     bool list = false, probe = false;
 
-    CLI::App app("Headless capture from a VX-90 meter (or another decoder class): each reading "
+    CLI::App app("Headless capture from a VX meter (or another decoder class): each reading "
                  "with a time stamp, optionally to a CSV file and a link journal.",
                  "lodrix-log");
     auto* portOption =
@@ -73,8 +93,21 @@ std::optional<LogOptions> LogOptions::parse(const std::vector<std::string>& args
                              ->check(accepting("a device path",
                                                [](const std::string& v) { return !v.empty(); }));
     deviceOption->excludes(portOption);
-    app.add_option("--decoder", o.decoder, "decoder class (default Tervin2.BmClass2)")
-        ->check(accepting("a decoder class name", [](const std::string& v) { return !v.empty(); }));
+    std::string meter;
+    auto* meterOption =
+        app.add_option("--meter", meter, "the meter: " + meterChoices() + " (default " +
+                                              std::string(decoders::defaultMeterFamily().key) +
+                                              ")")
+            ->check(accepting("a meter family: " + decoders::meterFamilyKeys(),
+                              [](const std::string& v) {
+                                  return decoders::findMeterFamily(v) != nullptr;
+                              }));
+    app.add_option("--decoder", o.decoder,
+                   "the decoder class to create by name instead of the meter's, e.g. one "
+                   "registered under another name (the meters' classes: " +
+                       meterClasses() + ")")
+        ->check(accepting("a decoder class name", [](const std::string& v) { return !v.empty(); }))
+        ->excludes(meterOption);
     const auto fileName = accepting("a file name", [](const std::string& v) { return !v.empty(); });
     app.add_option("--csv", o.csv, "append one row per reading to FILE")->check(fileName);
     app.add_option("--journal", o.journal,
@@ -132,6 +165,7 @@ std::optional<LogOptions> LogOptions::parse(const std::vector<std::string>& args
         return bad("unexpected argument " + o.probeDevices.front());
     }
     if (!port.empty()) o.port = *parsePort(port);
+    if (!meter.empty()) o.decoder = std::string(decoders::findMeterFamily(meter)->className);
     o.format = format == "jsonl" ? Format::Jsonl : format == "influx" ? Format::Influx : Format::Text;
     if (!count.empty()) o.count = *positiveWhole(count);
     if (!duration.empty()) o.durationMs = *parseDurationMs(duration);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "decoders/families.h"
 #include "fleet/fleet_options.h"
 
 namespace lodrix_log {
@@ -18,7 +19,8 @@ struct LogOptions {
     Mode mode = Mode::Log;
     int port = 1;        // --port N (used when `device` is empty)
     std::string device;  // --device PATH
-    std::string decoder = "Tervin2.BmClass2";
+    // The decoder class: the --meter family's, or --decoder NAME.
+    std::string decoder = std::string(decoders::defaultMeterFamily().className);
     std::string csv;      // empty: no CSV file
     std::string journal;  // empty: no journal
     long count = 0;       // 0: no limit

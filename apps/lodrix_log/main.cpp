@@ -3,19 +3,22 @@
 #include <signal.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "apps/lodrix_log/log_options.h"
-#include "apps/lodrix_log/log_session.h"
+#include "apps/lodrix_log/log_run.h"
+#include "apps/lodrix_log/log_texts.h"
+#include "apps/wording/messages.h"
 #include "capture/component_decoder_factory.h"
-#include "capture/meter_probe.h"
 #include "capture/port_listing.h"
+#include "capture/probe.h"
 #include "platform/component/component_loader.h"
 
 using lodrix_log::LogOptions;
-using lodrix_log::LogSession;
+using lodrix_log::LogRun;
 
 namespace {
 
@@ -23,25 +26,30 @@ namespace {
 int checkedOutput(int code) {
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
     std::fprintf(stderr, "lodrix-log: standard output: %s\n", std::strerror(errno));
-    return LogSession::kExitFailure;
+    return LogRun::kExitFailure;
 }
 
+// Asks each device in turn, printing each answer as it comes.
 int probe(const LogOptions& options) {
     std::vector<std::string> devices = options.probeDevices;
     if (devices.empty()) {
-        for (const auto& listed : capture::PortListing::systemDevices())
-            devices.push_back(listed.device);
+        for (const auto& listed : capture::systemDevices()) devices.push_back(listed.device);
     }
     if (devices.empty()) std::fputs("no serial devices to probe\n", stdout);
     bool meterFound = false;
     for (const std::string& device : devices) {
-        const auto result = capture::MeterProbe::probe(device);
-        using Answer = capture::MeterProbe::Answer;
+        capture::Probe probe(device);
+        QEventLoop loop;
+        QObject::connect(&probe, &capture::Probe::finished, &loop, &QEventLoop::quit);
+        probe.start();
+        if (!probe.done()) loop.exec();
+        const capture::ProbeResult& result = probe.result();
+        using Answer = capture::ProbeResult::Answer;
         meterFound |= result.answer == Answer::Short || result.answer == Answer::Long;
-        std::printf("%s\n", capture::MeterProbe::describe(device, result).c_str());
+        std::printf("%s\n", wording::probeResult(result).toStdString().c_str());
         std::fflush(stdout);
     }
-    return checkedOutput(meterFound ? LogSession::kExitOk : LogSession::kExitFailure);
+    return checkedOutput(meterFound ? LogRun::kExitOk : LogRun::kExitFailure);
 }
 
 }  // namespace
@@ -59,12 +67,11 @@ int main(int argc, char** argv) {
     }
     switch (options->mode) {
         case LogOptions::Mode::List:
-            std::fputs(
-                capture::PortListing::format(capture::PortListing::systemDevices(),
-                                                capture::PortListing::links(serial::PortMap()))
-                    .c_str(),
-                stdout);
-            return checkedOutput(LogSession::kExitOk);
+            std::fputs(lodrix_log::listingText(capture::systemDevices(),
+                                               capture::portLinks(serial::PortMap()))
+                           .c_str(),
+                       stdout);
+            return checkedOutput(LogRun::kExitOk);
         case LogOptions::Mode::Probe:
             return probe(*options);
         case LogOptions::Mode::Log:
@@ -72,8 +79,8 @@ int main(int argc, char** argv) {
     }
     component::ComponentLoader loader;
     capture::ComponentDecoderFactory decoders(loader);
-    LogSession session(*options, decoders);
-    QObject::connect(&session, &LogSession::finished, &app, &QCoreApplication::exit);
-    if (const auto failed = session.start()) return *failed;
+    LogRun run(*options, decoders);
+    QObject::connect(&run, &LogRun::finished, &app, &QCoreApplication::exit);
+    if (const auto failed = run.start()) return *failed;
     return app.exec();
 }

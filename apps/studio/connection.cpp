@@ -1,52 +1,31 @@
 #include "apps/studio/connection.h"
 
-#include "decoders/reading/typed_reading.h"
+#include "decoders/families.h"
+#include "platform/serial/port_map.h"
 
 namespace studio {
-namespace {
 
-serial::PortMap portMapFor(const Connection& c) {
-    return c.device.isEmpty() ? serial::PortMap()
-                              : serial::PortMap::forDevice(c.device.toStdString());
-}
-
-}  // namespace
-
-QString Connection::describe() const {
-    return device.isEmpty() ? QString::fromStdString(serial::PortMap::portLabel(port)) : device;
-}
-
-Connection Connection::load(QSettings& settings) {
-    Connection c;
-    c.device = settings.value("connection/device").toString();
+capture::Connection loadConnection(QSettings& settings) {
+    capture::Connection c;
+    c.device = settings.value("connection/device").toString().toStdString();
     const int port = settings.value("connection/port", c.port).toInt();
     if (serial::PortMap::isValidPort(port)) c.port = port;
+    // The decoder class as it was saved; only a class of a known family is taken.
     const std::string decoder = settings.value("connection/decoder").toString().toStdString();
-    if (decoders::familyOfClass(decoder)) c.decoderClass = decoder;
+    if (decoders::findMeterFamilyByClass(decoder)) c.decoderClass = decoder;
     return c;
 }
 
-void Connection::save(QSettings& settings) const {
-    settings.setValue("connection/device", device);
-    settings.setValue("connection/port", port);
-    settings.setValue("connection/decoder", QString::fromStdString(decoderClass));
+void saveConnection(QSettings& settings, const capture::Connection& connection) {
+    settings.setValue("connection/device", QString::fromStdString(connection.device));
+    settings.setValue("connection/port", connection.port);
+    settings.setValue("connection/decoder", QString::fromStdString(connection.decoderClass));
 }
 
-CaptureSession::CaptureSession(const Connection& connection, capture::DecoderFactory& factory)
-    : m_connection(connection),
-      m_portMap(portMapFor(connection)),
-      m_port(m_portMap),
-      m_cycle(m_port, factory),
-      m_reconnector(m_cycle, m_port, m_portMap) {
-    m_cycle.load();
-    m_cycle.setPortNumber(connection.device.isEmpty() ? connection.port
-                                                      : serial::PortMap::kFirstPort);
-    m_cycle.setDecoderClass(connection.decoderClass);
-}
-
-CaptureSession::~CaptureSession() {
-    m_reconnector.setEnabled(false);
-    m_cycle.unload();
+QString describeConnection(const capture::Connection& connection) {
+    return connection.device.empty()
+               ? QString::fromStdString(serial::PortMap::portLabel(connection.port))
+               : QString::fromStdString(connection.device);
 }
 
 }  // namespace studio

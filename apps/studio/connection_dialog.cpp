@@ -1,6 +1,5 @@
 #include "apps/studio/connection_dialog.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
@@ -8,8 +7,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "capture/meter_probe.h"
+#include "apps/wording/messages.h"
 #include "capture/port_listing.h"
+#include "capture/probe.h"
+#include "decoders/families.h"
 
 namespace studio {
 namespace {
@@ -23,7 +24,7 @@ QString hex4(std::optional<std::uint16_t> value) {
 
 }  // namespace
 
-ConnectionDialog::ConnectionDialog(const Connection& current, QWidget* parent)
+ConnectionDialog::ConnectionDialog(const capture::Connection& current, QWidget* parent)
     : QDialog(parent), m_current(current) {
     setObjectName("ConnectionDialog");
     setWindowTitle(tr("Connection"));
@@ -41,15 +42,19 @@ ConnectionDialog::ConnectionDialog(const Connection& current, QWidget* parent)
     layout->addWidget(m_table, 1);
 
     auto* form = new QFormLayout;
-    m_path = new QLineEdit(current.device, this);
+    m_path = new QLineEdit(QString::fromStdString(current.device), this);
     m_path->setObjectName("devicePath");
     m_path->setPlaceholderText(tr("a device path, or empty for %1")
                                    .arg(QString::fromStdString(serial::PortMap::portLabel(current.port))));
     form->addRow(tr("Device:"), m_path);
     m_family = new QComboBox(this);
     m_family->setObjectName("meterFamily");
-    m_family->addItem(tr("VX-90"), "Tervin2.BmClass2");
-    m_family->addItem(tr("VX-10 / VX-11 / VX-12M"), "Tervin1.BmClass1");
+    for (const decoders::MeterFamilyRow& family : decoders::meterFamilies()) {
+        m_family->addItem(QString::fromUtf8(family.models.data(),
+                                            static_cast<qsizetype>(family.models.size())),
+                          QString::fromUtf8(family.className.data(),
+                                            static_cast<qsizetype>(family.className.size())));
+    }
     m_family->setCurrentIndex(
         std::max(0, m_family->findData(QString::fromStdString(current.decoderClass))));
     form->addRow(tr("Meter:"), m_family);
@@ -76,8 +81,8 @@ ConnectionDialog::ConnectionDialog(const Connection& current, QWidget* parent)
 }
 
 void ConnectionDialog::fill() {
-    const auto devices = capture::PortListing::systemDevices();
-    const auto links = capture::PortListing::links(serial::PortMap());
+    const auto devices = capture::systemDevices();
+    const auto links = capture::portLinks(serial::PortMap());
     auto addRow = [this](const QString& device, const QString& description, const QString& usb,
                          const QString& linked, int port) {
         const int row = m_table->rowCount();
@@ -115,21 +120,28 @@ void ConnectionDialog::probe(int row) {
     const int port = item->data(kPortRole).toInt();
     const std::string device =
         port > 0 ? serial::PortMap().resolve(port).device.string() : item->text().toStdString();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto result = capture::MeterProbe::probe(device);
-    QApplication::restoreOverrideCursor();
-    m_table->item(row, kAnswer)->setText(
-        QString::fromStdString(capture::MeterProbe::describe(device, result)));
+    auto* button = m_table->cellWidget(row, kProbe);
+    auto* probe = new capture::Probe(device, capture::Probe::kReplyWait, this);
+    button->setEnabled(false);
+    m_table->item(row, kAnswer)->setText(tr("Asking…"));
+    connect(probe, &capture::Probe::finished, this,
+            [this, row, button, probe](const capture::ProbeResult& result) {
+                m_table->item(row, kAnswer)->setText(wording::probeResult(result));
+                button->setEnabled(true);
+                probe->deleteLater();
+            });
+    probe->start();
 }
 
-Connection ConnectionDialog::chosen() const {
-    Connection c = m_current;
-    c.device = m_path->text().trimmed();
+capture::Connection ConnectionDialog::chosen() const {
+    capture::Connection c = m_current;
+    c.device = m_path->text().trimmed().toStdString();
     c.decoderClass = m_family->currentData().toString().toStdString();
     return c;
 }
 
-std::optional<Connection> ConnectionDialog::ask(QWidget* parent, const Connection& current) {
+std::optional<capture::Connection> ConnectionDialog::ask(QWidget* parent,
+                                                        const capture::Connection& current) {
     ConnectionDialog dialog(current, parent);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.chosen();

@@ -11,15 +11,17 @@
 namespace studio {
 
 // Picks the meter's device: the serial devices the system lists (path, description, USB ids),
-// the comN links, or a path typed in; each can be probed for a meter. Also the meter family.
+// the comN links, or a path typed in; each can be probed for a meter while the dialog stays
+// usable. Also the meter family.
 class ConnectionDialog : public QDialog {
     Q_OBJECT
 
 public:
-    ConnectionDialog(const Connection& current, QWidget* parent = nullptr);
-    Connection chosen() const;
+    ConnectionDialog(const capture::Connection& current, QWidget* parent = nullptr);
+    capture::Connection chosen() const;
     // Shows the dialog; nullopt when cancelled.
-    static std::optional<Connection> ask(QWidget* parent, const Connection& current);
+    static std::optional<capture::Connection> ask(QWidget* parent,
+                                                  const capture::Connection& current);
 
 private:
     void fill();
@@ -28,7 +30,7 @@ private:
     QTableWidget* m_table = nullptr;
     QLineEdit* m_path = nullptr;
     QComboBox* m_family = nullptr;
-    Connection m_current;
+    capture::Connection m_current;
 };
 
 }  // namespace studio

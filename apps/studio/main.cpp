@@ -8,7 +8,7 @@
 #include "apps/studio/studio_translation.h"
 #include "apps/studio/studio_window.h"
 #include "capture/component_decoder_factory.h"
-#include "decoders/reading/typed_reading.h"
+#include "decoders/families.h"
 #include "platform/component/component_loader.h"
 
 int main(int argc, char** argv) {
@@ -28,8 +28,13 @@ int main(int argc, char** argv) {
     parser.addVersionOption();
     const QCommandLineOption port("port", "Use Com port number N (1 to 16).", "N");
     const QCommandLineOption device("device", "Use the serial device PATH.", "PATH");
-    const QCommandLineOption meter("meter", "The meter: vx90 or vx10 (VX-10/VX-11/VX-12M).",
-                                   "FAMILY");
+    QString meters;
+    for (const decoders::MeterFamilyRow& family : decoders::meterFamilies()) {
+        if (!meters.isEmpty()) meters += " or ";
+        meters += QString::fromStdString(std::string(family.key) + " (" +
+                                         std::string(family.models) + ")");
+    }
+    const QCommandLineOption meter("meter", "The meter: " + meters + ".", "FAMILY");
     const QCommandLineOption start("start", "Start capturing at once.");
     parser.addOptions({port, device, meter, start});
     parser.process(app);
@@ -40,7 +45,7 @@ int main(int argc, char** argv) {
     }
 
     QSettings settings;
-    studio::Connection connection = studio::Connection::load(settings);
+    capture::Connection connection = studio::loadConnection(settings);
     bool changed = false;
     if (parser.isSet(port)) {
         bool ok = false;
@@ -55,20 +60,18 @@ int main(int argc, char** argv) {
         changed = true;
     }
     if (parser.isSet(device)) {
-        connection.device = parser.value(device);
+        connection.device = parser.value(device).toStdString();
         changed = true;
     }
     if (parser.isSet(meter)) {
-        const QString m = parser.value(meter).toLower();
-        if (m == "vx90") {
-            connection.decoderClass = "Tervin2.BmClass2";
-        } else if (m == "vx10") {
-            connection.decoderClass = "Tervin1.BmClass1";
-        } else {
-            std::fprintf(stderr, "lodrix-studio: --meter \"%s\" is not vx90 or vx10\n",
-                         qPrintable(parser.value(meter)));
+        const decoders::MeterFamilyRow* family =
+            decoders::findMeterFamily(parser.value(meter).toStdString());
+        if (!family) {
+            std::fprintf(stderr, "lodrix-studio: --meter \"%s\" is not %s\n",
+                         qPrintable(parser.value(meter)), decoders::meterFamilyKeys().c_str());
             return 2;
         }
+        connection.decoderClass = std::string(family->className);
         changed = true;
     }
 

@@ -13,6 +13,12 @@ bool installTranslation(QCoreApplication& app, const QLocale& locale) {
         return false;
     }
     app.installTranslator(own);
+    // The words for failures and probe results, shared with the other programs.
+    auto* wording = new QTranslator(&app);
+    if (wording->load(locale, "lodrix_wording", "_", ":/i18n"))
+        app.installTranslator(wording);
+    else
+        delete wording;
     auto* qt = new QTranslator(&app);
     if (qt->load(locale, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(qt);

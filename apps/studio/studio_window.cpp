@@ -13,20 +13,21 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cmath>
+#include <filesystem>
 
 #include "apps/studio/connection_dialog.h"
 #include "apps/studio/core/si_prefix.h"
 #include "apps/studio/plot_view.h"
-#include "formats/timestamp.h"
+#include "apps/wording/messages.h"
 
 namespace studio {
 namespace {
 
-using Direction = formats::JournalFormat::Direction;
-
-std::span<const std::uint8_t> span(const QByteArray& bytes) {
-    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-            static_cast<std::size_t>(bytes.size())};
+// The link journal beside a CSV file: "run.csv" gives "run.journal".
+std::string journalPathBeside(const std::string& csvPath) {
+    std::filesystem::path path(csvPath);
+    path.replace_extension(".journal");
+    return path.string();
 }
 
 QString withoutLineEnd(QString text) {
@@ -66,8 +67,9 @@ const char* quantityText(decoders::Quantity q) {
 
 }  // namespace
 
-StudioWindow::StudioWindow(capture::DecoderFactory& factory, QSettings& settings, QWidget* parent)
-    : QMainWindow(parent), m_factory(factory), m_settings(settings) {
+StudioWindow::StudioWindow(capture::DecoderFactory& decoders, QSettings& settings,
+                           QWidget* parent)
+    : QMainWindow(parent), m_decoders(decoders), m_settings(settings) {
     setObjectName("StudioWindow");
     setWindowTitle(tr("Lodrix Studio"));
     m_chooseFile = [](QWidget* parent) {
@@ -75,17 +77,15 @@ StudioWindow::StudioWindow(capture::DecoderFactory& factory, QSettings& settings
                                             tr("CSV files (*.csv);;All files (*)"), nullptr,
                                             QFileDialog::DontConfirmOverwrite);
     };
-    m_chooseConnection = [](QWidget* parent, const Connection& current) {
+    m_chooseConnection = [](QWidget* parent, const capture::Connection& current) {
         return ConnectionDialog::ask(parent, current);
     };
     buildActions();
     buildLayout();
-    makeSession(Connection::load(m_settings));
+    makeSession(loadConnection(m_settings));
 
     m_recordClock.setInterval(1000);
     connect(&m_recordClock, &QTimer::timeout, this, &StudioWindow::updateRecordStatus);
-    m_syncTimer.setInterval(5000);
-    connect(&m_syncTimer, &QTimer::timeout, this, [this] { m_recorder.sync(); });
     resize(900, 640);
 }
 
@@ -223,91 +223,67 @@ void StudioWindow::buildLayout() {
     statusBar()->addPermanentWidget(m_recordStatus);
 }
 
-void StudioWindow::makeSession(const Connection& connection) {
+void StudioWindow::makeSession(const capture::Connection& connection) {
     m_session.reset();
-    m_session = std::make_unique<CaptureSession>(connection, m_factory);
-    m_family = decoders::familyOfClass(connection.decoderClass);
-    capture::CaptureCycle& cycle = m_session->cycle();
-    using capture::CaptureCycle;
-    connect(&cycle, &CaptureCycle::frameDecoded, this, &StudioWindow::onFrame);
-    connect(&cycle, &CaptureCycle::failed, this, &StudioWindow::onFailure);
-    connect(&cycle, &CaptureCycle::silenceChanged, this, &StudioWindow::onSilence);
-    connect(&cycle, &CaptureCycle::stateChanged, this, &StudioWindow::updateState);
-    connect(&cycle, &CaptureCycle::requestSent, this, [this](const QByteArray& bytes) {
-        journal(Direction::Request, bytes);
-        updateHealth();
-    });
-    connect(&cycle, &CaptureCycle::bytesReceived, this,
-            [this](const QByteArray& bytes) { journal(Direction::Received, bytes); });
-    connect(&cycle, &CaptureCycle::bytesDiscarded, this,
-            [this](const QByteArray& bytes) { journal(Direction::Discarded, bytes); });
-    connect(&m_session->reconnector(), &capture::Reconnector::linkLost, this,
-            &StudioWindow::onLinkLost);
-    connect(&m_session->reconnector(), &capture::Reconnector::linkBack, this,
-            &StudioWindow::onLinkBack);
-    m_reconnecting = false;
+    m_session = std::make_unique<capture::Session>(connection, capture::systemPortFor(connection),
+                                                   m_decoders);
+    using capture::Session;
+    Session* session = m_session.get();
+    connect(session, &Session::readingArrived, this, &StudioWindow::onReading);
+    connect(session, &Session::failed, this, &StudioWindow::onFailure);
+    connect(session, &Session::linkLost, this, &StudioWindow::onLinkLost);
+    connect(session, &Session::linkBack, this, &StudioWindow::onLinkBack);
+    connect(session, &Session::silent, this, &StudioWindow::onSilent);
+    connect(session, &Session::answeringAgain, m_hint, &QWidget::hide);
+    connect(session, &Session::stateChanged, this, &StudioWindow::updateState);
+    connect(session, &Session::healthChanged, this, &StudioWindow::updateHealth);
+    connect(session, &Session::recordingFailed, this, &StudioWindow::onRecordingFailed);
     updateState();
     updateHealth();
 }
 
-void StudioWindow::setConnection(const Connection& connection) {
+void StudioWindow::setConnection(const capture::Connection& connection) {
+    stopRecording();
     stop();
-    connection.save(m_settings);
+    saveConnection(m_settings, connection);
     makeSession(connection);
 }
 
 bool StudioWindow::capturing() const {
-    return m_session->cycle().state() == capture::CaptureState::Capturing ||
-           m_session->reconnector().enabled();
+    return m_session->running();
 }
 
 void StudioWindow::start() {
     if (capturing()) return;
     m_errorStatus->clear();
-    m_session->cycle().toggle();
-    if (m_session->cycle().state() == capture::CaptureState::Capturing) {
-        m_session->reconnector().setEnabled(true);
-        m_recorder.addJournalNote(formats::isoTimeNow(),
-                                  "start: " + m_session->port().identity().device.toStdString() +
-                                      ", decoder " + m_session->connection().decoderClass);
-    }
+    m_session->start();
     updateState();
 }
 
 void StudioWindow::stop() {
     if (!m_session) return;
-    m_session->reconnector().setEnabled(false);
-    if (m_session->cycle().state() == capture::CaptureState::Capturing) m_session->cycle().toggle();
-    if (m_reconnecting) m_store.endGap(QDateTime::currentMSecsSinceEpoch());
-    m_reconnecting = false;
+    const bool inGap = m_session->state() == capture::SessionState::NoLink;
+    m_session->stop();
+    if (inGap) m_store.endGap(QDateTime::currentMSecsSinceEpoch());
     m_store.breakSeries();
     m_hint->hide();
     updateState();
 }
 
-void StudioWindow::onFrame(const QByteArray& frame, const QString& result) {
-    journal(Direction::Reply, frame);
-    updateHealth();
-    const QString line = result;
-    if (line == "0") return;
-    const QDateTime at = QDateTime::currentDateTime();
-    const decoders::TypedReading reading =
-        decoders::typeReading(m_family, span(frame), line.toLatin1().toStdString());
-    std::string error;
-    if (!m_recorder.addReading(formats::isoTime(formats::SystemTime(std::chrono::milliseconds(at.toMSecsSinceEpoch()))), reading, error)) {
-        showError(tr("Recording stopped: writing the CSV file failed: %1")
-                      .arg(QString::fromStdString(error)));
-        stopRecording();
-    }
+void StudioWindow::onReading(const capture::Reading& reading) {
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::milliseconds>(reading.time.time_since_epoch())
+            .count());
+    const decoders::TypedReading& typed = reading.typed;
     updateRecordStatus();
-    m_store.append(at.toMSecsSinceEpoch(), {reading.label, reading.unit}, reading.value);
+    m_store.append(at.toMSecsSinceEpoch(), {typed.label, typed.unit}, typed.value);
     m_plot->dataChanged();
-    if (!reading.label.empty()) {
-        m_stats.add(functionTitle(reading).toStdString(), reading.unit,
-                    reading.overload ? std::nullopt : reading.value);
+    if (!typed.label.empty()) {
+        m_stats.add(functionTitle(typed).toStdString(), typed.unit,
+                    typed.overload ? std::nullopt : typed.value);
         updateStats();
     }
-    showReading(reading, at);
+    showReading(typed, at);
 }
 
 QString StudioWindow::functionTitle(const decoders::TypedReading& reading) const {
@@ -364,67 +340,44 @@ void StudioWindow::updateStats() {
     }
 }
 
-void StudioWindow::onFailure(const capture::CaptureFailure& failure) {
-    // A lost device is the reconnector's; anything else is shown.
-    if (failure.kind == capture::CaptureFailure::Kind::DeviceLost && m_session->reconnector().enabled())
-        return;
-    if (m_session->reconnector().reconnecting() &&
-        failure.kind == capture::CaptureFailure::Kind::OpenFailed)
-        return;
-    if (failure.kind == capture::CaptureFailure::Kind::DecoderFailed) {
-        m_session->reconnector().setEnabled(false);
-    }
-    showError(failure.message());
+void StudioWindow::onFailure(const capture::Failure& failure) {
+    showError(wording::failure(failure));
     updateState();
 }
 
-void StudioWindow::onLinkLost(const capture::CaptureFailure& failure) {
-    m_reconnecting = true;
+void StudioWindow::onLinkLost(const capture::Failure& failure) {
     m_store.beginGap(QDateTime::currentMSecsSinceEpoch());
     m_plot->dataChanged();
     showError(tr("%1; trying again every %2 s")
-                  .arg(failure.message())
-                  .arg(capture::Reconnector::kInterval.count() / 1000));
-    m_recorder.addJournalNote(formats::isoTimeNow(),
-                              "link lost: " + failure.message().toStdString());
+                  .arg(wording::failure(failure))
+                  .arg(m_session->reconnectInterval().count() / 1000));
     updateState();
 }
 
 void StudioWindow::onLinkBack(std::chrono::milliseconds gap) {
-    m_reconnecting = false;
     m_store.endGap(QDateTime::currentMSecsSinceEpoch());
     m_plot->dataChanged();
     showError(QString());
     m_errorStatus->setText(tr("Link back after %1 s").arg(gap.count() / 1000.0, 0, 'f', 1));
-    m_recorder.addJournalNote(formats::isoTimeNow(),
-                              "link back after a gap of " + std::to_string(gap.count()) + " ms");
     updateState();
 }
 
-void StudioWindow::onSilence(bool silent) {
-    if (silent) {
-        m_hint->setText(
-            tr("The meter on %1 has not answered for %2 s. Check that it is switched on, that "
-               "its PC link (RS-232 output) is enabled, that the cable is plugged in at both "
-               "ends, and that this is its port (Connection…).")
-                .arg(m_session->port().identity().device)
-                .arg(capture::CaptureCycle::kSilenceNotice.count() / 1000));
-        m_hint->show();
-        m_recorder.addJournalNote(formats::isoTimeNow(), "the meter does not answer");
-    } else {
-        m_hint->hide();
-        m_recorder.addJournalNote(formats::isoTimeNow(), "the meter answers again");
-    }
+void StudioWindow::onSilent() {
+    m_hint->setText(
+        tr("The meter on %1 has not answered for %2 s. Check that it is switched on, that "
+           "its PC link (RS-232 output) is enabled, that the cable is plugged in at both "
+           "ends, and that this is its port (Connection…).")
+            .arg(m_session->portIdentity().device)
+            .arg(m_session->options().silenceNotice.count() / 1000));
+    m_hint->show();
 }
 
-void StudioWindow::journal(Direction direction, const QByteArray& bytes) {
-    if (!m_recorder.journalling()) return;
-    std::string error;
-    if (!m_recorder.addJournalEntry(direction, formats::isoTimeNow(), bytes, error)) {
-        showError(tr("Recording stopped: writing the journal failed: %1")
-                      .arg(QString::fromStdString(error)));
-        stopRecording();
-    }
+void StudioWindow::onRecordingFailed(const capture::RecordingProblem& problem) {
+    const QString detail = QString::fromStdString(problem.detail);
+    showError(problem.kind == capture::RecordingProblem::Kind::CsvWriteFailed
+                  ? tr("Recording stopped: writing the CSV file failed: %1").arg(detail)
+                  : tr("Recording stopped: writing the journal failed: %1").arg(detail));
+    stopRecording();
 }
 
 void StudioWindow::updateState() {
@@ -432,15 +385,15 @@ void StudioWindow::updateState() {
     const bool running = capturing();
     m_startAction->setText(running ? tr("Stop") : tr("Start"));
     m_connectionAction->setEnabled(!running);
-    const serial::PortIdentity id = m_session->port().identity();
-    const QString where = m_session->connection().describe();
+    const serial::PortIdentity id = m_session->portIdentity();
+    const QString where = describeConnection(m_session->connection());
     m_portStatus->setText(id.device.isEmpty() || id.device == where
                               ? where
                               : tr("%1 (%2)").arg(where, id.device));
     QString state;
-    if (m_reconnecting)
-        state = tr("Reconnecting every %1 s").arg(capture::Reconnector::kInterval.count() / 1000);
-    else if (m_session->cycle().state() == capture::CaptureState::Capturing)
+    if (m_session->state() == capture::SessionState::NoLink)
+        state = tr("Reconnecting every %1 s").arg(m_session->reconnectInterval().count() / 1000);
+    else if (running)
         state = tr("Capturing");
     else
         state = tr("Stopped");
@@ -448,7 +401,7 @@ void StudioWindow::updateState() {
 }
 
 void StudioWindow::updateHealth() {
-    const capture::LinkHealth& h = m_session->cycle().health();
+    const capture::LinkHealth& h = m_session->health();
     m_healthStatus->setText(tr("replies %1 · time-outs %2 · dropped frames %3 · discarded bytes %4")
                                 .arg(h.replies)
                                 .arg(h.timeOuts)
@@ -457,42 +410,42 @@ void StudioWindow::updateHealth() {
 }
 
 void StudioWindow::updateRecordStatus() {
-    if (!m_recorder.recording()) {
+    const capture::Recording& recording = m_session->recording();
+    if (!recording.active()) {
         m_recordStatus->clear();
         return;
     }
-    m_recordStatus->setText(tr("Recording %1 · %n row(s) · %2", nullptr,
-                               static_cast<int>(m_recorder.rows()))
-                                .arg(QFileInfo(QString::fromStdString(m_recorder.csvPath())).fileName(),
-                                     clockText(m_recorder.elapsedMs())));
+    m_recordStatus->setText(
+        tr("Recording %1 · %n row(s) · %2", nullptr, static_cast<int>(recording.rows()))
+            .arg(QFileInfo(QString::fromStdString(recording.csvPath())).fileName(),
+                 clockText(m_session->recordingFor().count())));
 }
 
 bool StudioWindow::startRecording(const QString& csvPath) {
-    std::string error;
     const std::string path = csvPath.toStdString();
     const std::string journalPath =
-        m_journalAction->isChecked() ? Recorder::journalPathFor(path) : std::string();
-    if (!m_recorder.start(path, journalPath, error)) {
-        showError(tr("Cannot record: %1").arg(QString::fromStdString(error)));
+        m_journalAction->isChecked() ? journalPathBeside(path) : std::string();
+    if (const auto problem = m_session->startRecording({path, journalPath})) {
+        const QString detail = QString::fromStdString(problem->detail);
+        showError(problem->kind == capture::RecordingProblem::Kind::SameFile
+                      ? tr("Cannot record: the CSV file and the link journal would be one "
+                           "file, %1")
+                            .arg(detail)
+                      : tr("Cannot record: %1").arg(detail));
         m_recordAction->setChecked(false);
         return false;
     }
-    m_recorder.addJournalNote(formats::isoTimeNow(),
-                              "recording on " + m_session->port().identity().device.toStdString());
     m_recordAction->setChecked(true);
     m_recordAction->setText(tr("Stop recording"));
     m_journalAction->setEnabled(false);
     m_recordClock.start();
-    m_syncTimer.start();
     updateRecordStatus();
     return true;
 }
 
 void StudioWindow::stopRecording() {
-    if (m_recorder.recording()) m_recorder.addJournalNote(formats::isoTimeNow(), "end");
-    m_recorder.stop();
+    if (m_session) m_session->stopRecording();
     m_recordClock.stop();
-    m_syncTimer.stop();
     if (!m_recordAction) return;
     m_recordAction->setChecked(false);
     m_recordAction->setText(tr("Record…"));
@@ -501,7 +454,7 @@ void StudioWindow::stopRecording() {
 }
 
 void StudioWindow::toggleRecording() {
-    if (m_recorder.recording()) {
+    if (m_session->recording().active()) {
         stopRecording();
         return;
     }
@@ -512,7 +465,8 @@ void StudioWindow::toggleRecording() {
 
 void StudioWindow::chooseConnection() {
     if (capturing() || !m_chooseConnection) return;
-    const std::optional<Connection> chosen = m_chooseConnection(this, m_session->connection());
+    const std::optional<capture::Connection> chosen =
+        m_chooseConnection(this, m_session->connection());
     if (chosen) setConnection(*chosen);
 }
 
@@ -526,7 +480,9 @@ void StudioWindow::copyReading() {
 
 void StudioWindow::clearPlot() {
     m_store.clear();
-    if (m_reconnecting) m_store.beginGap(QDateTime::currentMSecsSinceEpoch());
+    if (m_session->state() == capture::SessionState::NoLink) {
+        m_store.beginGap(QDateTime::currentMSecsSinceEpoch());
+    }
     m_plot->timeViewport().reset();
     m_plot->refresh();
 }

@@ -14,17 +14,16 @@
 #include "apps/studio/connection.h"
 #include "apps/studio/core/plot_store.h"
 #include "apps/studio/core/reading_stats.h"
-#include "apps/studio/recorder.h"
+#include "capture/session.h"
 #include "decoders/reading/typed_reading.h"
-#include "formats/journal_format.h"
 
 namespace studio {
 
 class PlotView;
 
 // Lodrix Studio's main window: the latest reading in big digits, the live plot, statistics
-// per function, recording and the status of the link, on the same capture cycle as Lodrix and
-// lodrix-log.
+// per function, recording and the status of the link. It presents a capture session, the same
+// engine as Lodrix's and lodrix-log's.
 class StudioWindow : public QMainWindow {
     Q_OBJECT
 
@@ -32,18 +31,19 @@ public:
     // Asks for the CSV file to record to; an empty answer cancels.
     using FileChooser = std::function<QString(QWidget* parent)>;
     // Asks for a connection; nullopt cancels.
-    using ConnectionChooser =
-        std::function<std::optional<Connection>(QWidget* parent, const Connection& current)>;
+    using ConnectionChooser = std::function<std::optional<capture::Connection>(
+        QWidget* parent, const capture::Connection& current)>;
 
-    StudioWindow(capture::DecoderFactory& factory, QSettings& settings, QWidget* parent = nullptr);
+    StudioWindow(capture::DecoderFactory& decoders, QSettings& settings,
+                 QWidget* parent = nullptr);
     ~StudioWindow() override;
 
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
     void setConnectionChooser(ConnectionChooser chooser) { m_chooseConnection = std::move(chooser); }
 
     // Uses `connection` from now on (stops capture first); remembered in the settings.
-    void setConnection(const Connection& connection);
-    const Connection& connection() const { return m_session->connection(); }
+    void setConnection(const capture::Connection& connection);
+    const capture::Connection& connection() const { return m_session->connection(); }
 
     void start();
     void stop();
@@ -54,9 +54,8 @@ public:
 
     const PlotStore& store() const { return m_store; }
     const StatsBook& stats() const { return m_stats; }
-    const Recorder& recorder() const { return m_recorder; }
     PlotView* plot() const { return m_plot; }
-    CaptureSession& session() { return *m_session; }
+    capture::Session& session() { return *m_session; }
 
 signals:
     void readingShown(const decoders::TypedReading& reading);
@@ -67,13 +66,13 @@ protected:
 private:
     void buildActions();
     void buildLayout();
-    void makeSession(const Connection& connection);
-    void onFrame(const QByteArray& frame, const QString& result);
-    void onFailure(const capture::CaptureFailure& failure);
-    void onLinkLost(const capture::CaptureFailure& failure);
+    void makeSession(const capture::Connection& connection);
+    void onReading(const capture::Reading& reading);
+    void onFailure(const capture::Failure& failure);
+    void onLinkLost(const capture::Failure& failure);
     void onLinkBack(std::chrono::milliseconds gap);
-    void onSilence(bool silent);
-    void journal(formats::JournalFormat::Direction direction, const QByteArray& bytes);
+    void onSilent();
+    void onRecordingFailed(const capture::RecordingProblem& problem);
     void showReading(const decoders::TypedReading& reading, const QDateTime& at);
     void updateStats();
     void updateState();
@@ -87,17 +86,14 @@ private:
     void showError(const QString& text);
     QString functionTitle(const decoders::TypedReading& reading) const;
 
-    capture::DecoderFactory& m_factory;
+    capture::DecoderFactory& m_decoders;
     QSettings& m_settings;
-    std::unique_ptr<CaptureSession> m_session;
-    std::optional<decoders::MeterFamily> m_family;
+    std::unique_ptr<capture::Session> m_session;
     PlotStore m_store;
     StatsBook m_stats;
-    Recorder m_recorder;
     FileChooser m_chooseFile;
     ConnectionChooser m_chooseConnection;
     decoders::TypedReading m_lastReading;
-    bool m_reconnecting = false;
 
     QAction* m_startAction = nullptr;
     QAction* m_recordAction = nullptr;
@@ -122,7 +118,6 @@ private:
     QLabel* m_recordStatus = nullptr;
     QLabel* m_errorStatus = nullptr;
     QTimer m_recordClock;
-    QTimer m_syncTimer;
 };
 
 }  // namespace studio

@@ -25,22 +25,24 @@ FrameReplay::FrameReplay(const ReplaySettings& settings, component::ComponentLoa
     // describes what one frame shows, so it is made from a fresh object too.
     if (m_settings.journal || m_settings.measure) m_settings.fresh = true;
     if (m_settings.measure) {
-        m_family = decoders::familyOfClass(m_settings.className);
-        if (!m_family) {
+        const decoders::MeterFamilyRow* family =
+            decoders::findMeterFamilyByClass(m_settings.className);
+        if (!family) {
             throw component::ComponentError(
                 component::kBadArguments,
-                "--measure knows the classes Tervin2.BmClass2 and Tervin1.BmClass1, not \"" +
+                "--measure knows only the classes of the meter families, not \"" +
                     m_settings.className + "\"");
         }
+        m_family = family->family;
     }
     if (!m_settings.fresh) m_decoder = m_loader.create(m_settings.className);
 }
 
 bool FrameReplay::decodeLine(std::string_view line, std::string& out, std::string& error) {
     if (m_settings.journal) {
-        if (!formats::JournalFormat::parseLine(line, m_entry, error)) return error.empty();
+        if (!formats::parseJournalLine(line, m_entry, error)) return error.empty();
         // Only reply frames reached the decoder.
-        if (m_entry.direction != formats::JournalFormat::Direction::Reply) return true;
+        if (m_entry.direction != formats::JournalDirection::Reply) return true;
         m_bytes.swap(m_entry.bytes);
     } else {
         if (!line.empty() && line.front() == '#') return true;

@@ -14,7 +14,7 @@
 namespace tervin_decode {
 
 struct ReplaySettings {
-    std::string className = "Tervin2.BmClass2";
+    std::string className = std::string(decoders::defaultMeterFamily().className);
     bool json = false;     // each result as a JSON value
     bool fresh = false;    // a new decoder object for every frame
     bool journal = false;  // the lines are a link journal: its reply frames, each decoded fresh
@@ -28,7 +28,7 @@ class FrameReplay {
 public:
     // Creates the decoder that serves the whole run (unless every frame gets its own).
     // Throws component::ComponentError when the class cannot be created. With `measure`, the
-    // class must be one whose meter family is known (see decoders::familyOfClass).
+    // class must be one whose meter family is known (decoders/families.h).
     FrameReplay(const ReplaySettings& settings, component::ComponentLoader& loader);
 
     // Decodes one line and appends what it gives to `out`. Returns false for a line that is
@@ -46,7 +46,7 @@ private:
     component::ComponentLoader& m_loader;
     component::ComponentObject m_decoder;  // the one object of a run that is not fresh
     std::vector<std::uint8_t> m_bytes;
-    formats::JournalFormat::Entry m_entry;
+    formats::JournalEntry m_entry;
 };
 
 }  // namespace tervin_decode

@@ -11,7 +11,7 @@
 
 #include "apps/cli/cli_style.h"
 #include "apps/tervin_decode/frame_replay.h"
-#include "decoders/reading/typed_reading.h"
+#include "decoders/families.h"
 #include "formats/shown_text.h"
 #include "platform/component/component_error.h"
 #include "platform/component/component_loader.h"
@@ -23,8 +23,8 @@ namespace {
 constexpr const char* kProgram = "tervin-decode";
 
 constexpr const char* kSynopsis =
-    "usage: tervin-decode [--json | --measure] [--class NAME] [--fresh] [FILE]\n"
-    "       tervin-decode [--json | --measure] [--class NAME] --journal FILE";
+    "usage: tervin-decode [--json | --measure] [--meter FAMILY | --class NAME] [--fresh] [FILE]\n"
+    "       tervin-decode [--json | --measure] [--meter FAMILY | --class NAME] --journal FILE";
 
 constexpr const char* kDescription =
     "Decodes one frame a line of FILE (or standard input): bytes as two hex digits each,\n"
@@ -35,6 +35,28 @@ constexpr const char* kDescription =
     "written give exit code 1.";
 
 void report(const std::string& message) { cli::reportError(kProgram, message); }
+
+// "vx90 (VX-90, class ...) or vx10 (VX-10 / VX-11 / VX-12M, class ...)"
+std::string meterChoices() {
+    std::string text;
+    for (const auto& family : decoders::meterFamilies()) {
+        if (!text.empty()) text += " or ";
+        text += std::string(family.key) + " (" + std::string(family.models) + ", class " +
+                std::string(family.className) + ")";
+    }
+    return text;
+}
+
+// "<class> and <class>": the classes whose readings are known.
+std::string knownClasses() {
+    std::string text;
+    const auto families = decoders::meterFamilies();
+    for (std::size_t i = 0; i < families.size(); ++i) {
+        if (i > 0) text += i + 1 == families.size() ? " and " : ", ";
+        text += families[i].className;
+    }
+    return text;
+}
 
 // Opens FILE for reading without waiting (a FIFO without a writer reads as empty); only a
 // regular file or a pipe is taken. Returns the descriptor, or -1 after reporting why not.
@@ -67,8 +89,15 @@ int main(int argc, char** argv) {
     std::string journal;
     CLI::App app{kDescription, kProgram};
     app.add_option("FILE", file, "frames, one a line; standard input when absent or -");
+    std::string meter;
+    auto* meterOption = app.add_option(
+        "--meter", meter,
+        "the meter whose decoder to create: " + meterChoices() + "; default " +
+            std::string(decoders::defaultMeterFamily().key));
     app.add_option("--class", settings.className,
-                   "decoder class (default Tervin2.BmClass2; also Tervin1.BmClass1)");
+                   "the decoder class to create by name instead, e.g. one registered under "
+                   "another name")
+        ->excludes(meterOption);
     app.add_flag("--fresh", settings.fresh,
                  "a new decoder object for every frame (no held line carried over)");
     app.add_flag("--json", settings.json, "one JSON value a frame: the result text, or {\"error\":...}");
@@ -79,6 +108,16 @@ int main(int argc, char** argv) {
                    "replay the reply frames of a lodrix-log journal as capture did: a new\n"
                    "decoder object for each frame, results \"0\" left out");
     if (const auto code = cli::parseCommandLine(app, argc, argv, kSynopsis)) return *code;
+    if (app.count("--meter") > 0) {
+        const decoders::MeterFamilyRow* family = decoders::findMeterFamily(meter);
+        if (!family) {
+            return cli::reportBadCommandLine(kProgram,
+                                             "--meter: \"" + formats::shownText(meter) +
+                                                 "\" is not " + decoders::meterFamilyKeys(),
+                                             kSynopsis);
+        }
+        settings.className = std::string(family->className);
+    }
     if (app.count("--journal") > 0) {
         if (app.count("FILE") > 0) {
             return cli::reportBadCommandLine(
@@ -92,12 +131,12 @@ int main(int argc, char** argv) {
         return cli::reportBadCommandLine(kProgram, "--measure and --json are two outputs; pick one",
                                            kSynopsis);
     }
-    if (settings.measure && !decoders::familyOfClass(settings.className)) {
-        return cli::reportBadCommandLine(
-            kProgram,
-            "--measure knows the classes Tervin2.BmClass2 and Tervin1.BmClass1, not \"" +
-                formats::shownText(settings.className) + "\"",
-            kSynopsis);
+    if (settings.measure && !decoders::findMeterFamilyByClass(settings.className)) {
+        return cli::reportBadCommandLine(kProgram,
+                                         "--measure knows the classes " + knownClasses() +
+                                             ", not \"" + formats::shownText(settings.className) +
+                                             "\"",
+                                         kSynopsis);
     }
 
     int in = STDIN_FILENO;

@@ -8,7 +8,7 @@
 
 using namespace std::chrono_literals;
 using capture::CaptureCycle;
-using capture::CaptureFailure;
+using capture::Failure;
 using capture::CaptureState;
 using serial::SerialError;
 
@@ -45,7 +45,7 @@ private:
     capture::IntervalTimer* timeOutTimer() {
         return cycle->findChild<capture::IntervalTimer*>("TimeOutTimer1");
     }
-    CaptureFailure failure(int i) { return warnings->at(i).at(0).value<CaptureFailure>(); }
+    Failure failure(int i) { return warnings->at(i).at(0).value<Failure>(); }
 
     void start() {
         cycle->toggle();
@@ -107,10 +107,10 @@ private slots:
         QSignalSpy states(cycle, &CaptureCycle::stateChanged);
         cycle->toggle();
         QCOMPARE(warnings->count(), 1);
-        QCOMPARE(failure(0).kind, CaptureFailure::Kind::OpenFailed);
+        QCOMPARE(failure(0).kind, Failure::Kind::OpenFailed);
         QCOMPARE(*failure(0).cause, SerialError::Cause::NoSuchDevice);
         QCOMPARE(failure(0).port.device, QString("/dev/ttyS0"));
-        QCOMPARE(failure(0).message(), missing.message());
+        QCOMPARE(failure(0).port.link, missing.port().link);
         QCOMPARE(cycle->state(), CaptureState::Stopped);
         QCOMPARE(states.count(), 1);
         QVERIFY(!timeOutTimer()->running());
@@ -121,8 +121,8 @@ private slots:
         port->failNextClose(SerialError(SerialError::Cause::Other, QStringLiteral("cannot close")));
         cycle->toggle();
         QCOMPARE(warnings->count(), 1);
-        QCOMPARE(failure(0).kind, CaptureFailure::Kind::CloseFailed);
-        QCOMPARE(failure(0).message(), QString("cannot close"));
+        QCOMPARE(failure(0).kind, Failure::Kind::CloseFailed);
+        QCOMPARE(failure(0).detail, QString("cannot close"));
         QCOMPARE(cycle->state(), CaptureState::Capturing);
         QVERIFY(port->isOpen());
     }
@@ -197,8 +197,9 @@ private slots:
     void longFrameReachesTheDecoderWhole() {
         start();
         const QByteArray f = longFrame();
-        port->deliverWhileWaiting({f.mid(14)});
         port->deliver(f.left(14));
+        QCOMPARE(decoders->frames.size(), 0u);  // the tail is awaited without blocking
+        port->deliver(f.mid(14));
         QCOMPARE(decoders->frames.size(), 1u);
         std::vector<std::uint8_t> expected(f.begin(), f.begin() + 19);
         expected.resize(22, 0);
@@ -217,11 +218,10 @@ private slots:
         port->deliver(shortFrame());
         port->deliver(shortFrame());  // the port is closed by now: nothing more happens
         QCOMPARE(warnings->count(), 1);
-        QCOMPARE(failure(0).kind, CaptureFailure::Kind::DecoderFailed);
+        QCOMPARE(failure(0).kind, Failure::Kind::DecoderFailed);
         QVERIFY(!failure(0).cause);
         QCOMPARE(failure(0).detail, QString("not registered"));
-        QVERIFY(failure(0).message().contains("Tervin2.BmClass2"));
-        QVERIFY(failure(0).message().contains("not registered"));
+        QCOMPARE(failure(0).decoderClass, std::string("Tervin2.BmClass2"));
         QCOMPARE(cycle->state(), CaptureState::Stopped);
         QVERIFY(!port->isOpen());
         QCOMPARE(lines->count(), 0);
@@ -231,9 +231,9 @@ private slots:
         start();
         port->loseDevice();
         QCOMPARE(warnings->count(), 1);
-        QCOMPARE(failure(0).kind, CaptureFailure::Kind::DeviceLost);
+        QCOMPARE(failure(0).kind, Failure::Kind::DeviceLost);
         QCOMPARE(*failure(0).cause, SerialError::Cause::DeviceLost);
-        QVERIFY(failure(0).message().contains("went away"));
+        QVERIFY(failure(0).aboutPort);
         QCOMPARE(cycle->state(), CaptureState::Stopped);
         // A new start works once the device is back.
         cycle->toggle();
@@ -267,7 +267,7 @@ private slots:
             SerialError(SerialError::Cause::WriteFailed, {1, "fake", {}, false}, "I/O error"));
         emit requestTimer()->fired();
         QCOMPARE(warnings->count(), 1);
-        QCOMPARE(failure(0).kind, CaptureFailure::Kind::WriteFailed);
+        QCOMPARE(failure(0).kind, Failure::Kind::WriteFailed);
         QCOMPARE(failure(0).detail, QString("I/O error"));
         QCOMPARE(cycle->state(), CaptureState::Stopped);
         QVERIFY(!port->isOpen());

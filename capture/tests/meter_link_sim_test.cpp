@@ -31,9 +31,8 @@ TEST(MeterLinkWithMeterSim, SplitLongRepliesAndTheLostLine) {
     std::vector<std::vector<std::uint8_t>> frames;
     int lost = 0;
     QObject::connect(&port, &serial::SerialPort::deviceLost, &port, [&] { ++lost; });
-    QObject::connect(&port, &serial::SerialPort::bytesArrived, &port, [&] {
-        if (!link.replyWaiting()) return;
-        results.push_back(link.readReply());
+    QObject::connect(&link, &MeterLink::replyEnded, &link, [&](MeterLink::ReplyStatus status) {
+        results.push_back(status);
         frames.push_back(link.frame());
     });
     link.open(1);

@@ -49,9 +49,8 @@ protected:
     MeterLinkOverPty() {
         fs::create_directories(m_portsDir);
         fs::create_symlink(m_pty.slavePath(), m_portsDir / "com1");
-        QObject::connect(&m_port, &serial::SerialPort::bytesArrived, &m_port, [this] {
-            if (!m_link.replyWaiting()) return;
-            m_results.push_back(m_link.readReply());
+        QObject::connect(&m_link, &MeterLink::replyEnded, &m_link, [this](Status status) {
+            m_results.push_back(status);
             m_frames.push_back(m_link.frame());
         });
     }
@@ -188,25 +187,44 @@ TEST_F(MeterLinkOverPty, TheOtherSideClosingDuringTheTailWaitEndsIt) {
     EXPECT_TRUE(support::waitUntil([&] { return losses == 1; }));
 }
 
-TEST(MeterLinkOnFake, TailArrivingInPiecesDuringTheWait) {
+TEST(MeterLinkOnFake, TailArrivingInPiecesAndTheWaitsEnd) {
     serial::FakeSerialPort port;
     MeterLink link(port, 2s);
+    std::vector<Status> results;
+    QObject::connect(&link, &MeterLink::replyEnded, &link,
+                     [&](Status status) { results.push_back(status); });
     link.open(1);
     port.deliver(qbytes(firstBlock(0x0F)));
+    EXPECT_TRUE(link.awaitingTail());
     const Bytes tail = tailOf(8);
-    port.deliverWhileWaiting({QByteArray(), qbytes(Bytes(tail.begin(), tail.begin() + 3)),
-                              QByteArray(), qbytes(Bytes(tail.begin() + 3, tail.end()))});
-    EXPECT_EQ(link.readReply(), Status::Complete);
+    port.deliver(qbytes(Bytes(tail.begin(), tail.begin() + 3)));
+    EXPECT_TRUE(results.empty()) << "three bytes of the tail are not all of it";
+    port.deliver(qbytes(Bytes(tail.begin() + 3, tail.end())));
+    ASSERT_EQ(results, std::vector<Status>{Status::Complete});
+    EXPECT_FALSE(link.awaitingTail());
     EXPECT_EQ(link.frame(), concat({firstBlock(0x0F), run(0x40, 5), {0, 0, 0}}));
     ASSERT_EQ(link.pieces().size(), 2u);
     EXPECT_EQ(link.pieces()[1], qbytes(tail));
 
-    port.deliver(qbytes(firstBlock(0x0F)));
-    port.deliverWhileWaiting({qbytes(run(0x40, 7))});
-    MeterLink quick(port, 20ms);
-    EXPECT_EQ(quick.readReply(), Status::DroppedTailTimeOut);
-    EXPECT_EQ(port.waiting(), 0);
+    // The wait runs out while the event loop goes on.
+    serial::FakeSerialPort otherPort;
+    MeterLink quick(otherPort, 20ms);
+    QObject::connect(&quick, &MeterLink::replyEnded, &quick,
+                     [&](Status status) { results.push_back(status); });
+    quick.open(1);
+    otherPort.deliver(qbytes(concat({firstBlock(0x0F), run(0x40, 7)})));
+    EXPECT_TRUE(quick.awaitingTail());
+    ASSERT_TRUE(support::waitUntil([&] { return results.size() == 2; }, 2s));
+    EXPECT_EQ(results.back(), Status::DroppedTailTimeOut);
+    EXPECT_EQ(otherPort.waiting(), 0);
     EXPECT_TRUE(quick.frame().empty());
+    EXPECT_EQ(quick.dropped(), qbytes(run(0x40, 7)));
+
+    // A device lost during the wait ends it at once.
+    port.deliver(qbytes(firstBlock(0x0F)));
+    port.loseDevice();
+    EXPECT_EQ(results.back(), Status::DroppedPortClosed);
+    EXPECT_FALSE(link.awaitingTail());
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST(PacingTable, RowsInOrderFirstMatchWins) {
         {"", 200, 2000},
     };
     for (const auto& c : cases) {
-        const Pacing p = PacingTable::choose(c.line);
+        const Pacing p = pacingFor(c.line);
         EXPECT_EQ(p.request.count(), c.request) << c.line;
         EXPECT_EQ(p.timeOut.count(), c.timeOut) << c.line;
     }

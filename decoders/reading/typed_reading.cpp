@@ -7,8 +7,6 @@
 
 #include "decoders/common/line_decoder.h"
 #include "decoders/common/subscript_out_of_range.h"
-#include "decoders/vx10/vx10_tables.h"
-#include "decoders/vx90/vx90_tables.h"
 
 namespace decoders {
 namespace {
@@ -59,9 +57,7 @@ constexpr MeaningRow kMeanings[] = {
 
 unsigned bitOf(MeterFamily family) { return family == MeterFamily::Vx90 ? kVx90 : kVx10; }
 
-const DecoderTables& tablesOf(MeterFamily family) {
-    return family == MeterFamily::Vx90 ? vx90Tables() : vx10Tables();
-}
+const DecoderTables& tablesOf(MeterFamily family) { return meterFamily(family).tables(); }
 
 // The units that take an SI prefix in a person's text.
 bool takesPrefix(std::string_view unit) {
@@ -299,12 +295,6 @@ std::vector<LabelMeaning> labelMeanings(MeterFamily family) {
         if (row.families & bitOf(family)) all.push_back(row.meaning);
     }
     return all;
-}
-
-std::optional<MeterFamily> familyOfClass(std::string_view className) {
-    if (className == "Tervin2.BmClass2") return MeterFamily::Vx90;
-    if (className == "Tervin1.BmClass1") return MeterFamily::Vx10;
-    return {};
 }
 
 TypedReading typeReading(MeterFamily family, std::span<const std::uint8_t> frame,

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "decoders/families.h"
+
 // What a reading line means: the function, the unit, the value in the base unit and whether
 // the meter was over range. Plain C++ beside the decoding core: no Qt, no I/O.
 namespace decoders {
-
-enum class MeterFamily { Vx90, Vx10 };
 
 enum class Quantity {
     Voltage,
@@ -62,10 +62,6 @@ struct TypedReading {
     std::string text;                   // for a person: "12.345 mA DC", "470.0 nF", "OL V DC";
                                         // empty when there is nothing to show
 };
-
-// The family whose decoder a class name creates: "Tervin2.BmClass2" is the VX-90,
-// "Tervin1.BmClass1" the VX-10 series; nullopt for any other name.
-std::optional<MeterFamily> familyOfClass(std::string_view className);
 
 // Types `line`, the result that a fresh decoder of `family` gave for `frame` (CR LF may have
 // been cut off). Never throws for any frame or line. A line that is not what a fresh decoder

@@ -14,7 +14,9 @@
 #include "decoders/common/line_decoder.h"
 #include "decoders/common/subscript_out_of_range.h"
 #include "decoders/tests/frame_builder.h"
+#include "decoders/vx10/bm_class1.h"
 #include "decoders/vx10/vx10_tables.h"
+#include "decoders/vx90/bm_class2.h"
 #include "decoders/vx90/vx90_tables.h"
 
 namespace decoders {
@@ -262,11 +264,34 @@ TEST(TypedReading, FramesTooShortThrowOnlyFromMeasureFrame) {
     EXPECT_EQ(typeReading(F::Vx10, {}, "0").text, "");
 }
 
-TEST(TypedReading, ClassNamesAndNames) {
-    EXPECT_EQ(familyOfClass("Tervin2.BmClass2"), F::Vx90);
-    EXPECT_EQ(familyOfClass("Tervin1.BmClass1"), F::Vx10);
-    EXPECT_EQ(familyOfClass("Tervin2.BmClass1"), std::nullopt);
-    EXPECT_EQ(familyOfClass(""), std::nullopt);
+TEST(MeterFamilies, KeysClassesAndTablesAgreeWithTheLibraries) {
+    struct Case {
+        const char* key;
+        MeterFamily family;
+        const char* registeredClass;  // as the decoder library registers it
+        const DecoderTables& tables;
+    } cases[] = {
+        {"vx90", F::Vx90, BmClass2::kName, vx90Tables()},
+        {"vx10", F::Vx10, BmClass1::kName, vx10Tables()},
+    };
+    for (const auto& c : cases) {
+        const MeterFamilyRow* row = findMeterFamily(c.key);
+        ASSERT_NE(row, nullptr) << c.key;
+        EXPECT_EQ(row, &meterFamily(c.family)) << c.key;
+        EXPECT_EQ(row->className, c.registeredClass) << c.key;
+        EXPECT_EQ(&row->tables(), &c.tables) << c.key;
+        EXPECT_EQ(findMeterFamilyByClass(c.registeredClass), row) << c.key;
+    }
+    EXPECT_EQ(findMeterFamily("VX10"), &meterFamily(F::Vx10));
+    for (const char* other : {"vx9", "", "vx90 "}) EXPECT_EQ(findMeterFamily(other), nullptr);
+    EXPECT_EQ(findMeterFamilyByClass("Tervin2.BmClass1"), nullptr);
+    EXPECT_EQ(findMeterFamilyByClass(""), nullptr);
+    EXPECT_EQ(defaultMeterFamily().family, F::Vx90);
+    EXPECT_EQ(meterFamilyKeys(), "vx90 or vx10");
+    EXPECT_EQ(meterFamilyKeys("|"), "vx90|vx10");
+}
+
+TEST(TypedReading, Names) {
     EXPECT_EQ(quantityName(Q::DutyCycle), "duty cycle");
     EXPECT_EQ(quantityName(Q::Continuity), "continuity");
     EXPECT_EQ(couplingName(C::AcDc), "AC+DC");

@@ -4,11 +4,11 @@
 
 namespace {
 
-using formats::JournalFormat;
-using Direction = JournalFormat::Direction;
+using namespace formats;
+using Direction = JournalDirection;
 
 TEST(JournalFormat, EntriesReadBackAsWritten) {
-    const JournalFormat::Entry entries[] = {
+    const JournalEntry entries[] = {
         {Direction::Request,
          "2024-05-01T12:00:00.123+02:00",
          {0x10, 0x02, 0x00, 0x00, 0x00, 0x25, 0x10, 0x03}},
@@ -18,15 +18,15 @@ TEST(JournalFormat, EntriesReadBackAsWritten) {
         {Direction::Reply, "2024-05-01T12:00:00.141+00:00", {}},
     };
     for (const auto& entry : entries) {
-        const std::string line = JournalFormat::formatEntry(entry);
+        const std::string line = formatJournalEntry(entry);
         SCOPED_TRACE(line);
         ASSERT_EQ(line.back(), '\n');
         std::string error;
-        const auto back = JournalFormat::parseLine(line.substr(0, line.size() - 1), error);
+        const auto back = parseJournalLine(line.substr(0, line.size() - 1), error);
         ASSERT_TRUE(back) << error;
         EXPECT_EQ(*back, entry);
     }
-    EXPECT_EQ(JournalFormat::formatEntry(entries[0]),
+    EXPECT_EQ(formatJournalEntry(entries[0]),
               "request 2024-05-01T12:00:00.123+02:00 10 02 00 00 00 25 10 03\n");
 }
 
@@ -50,20 +50,20 @@ TEST(JournalFormat, NotesBlankLinesAndBadLines) {
     };
     for (const auto& c : cases) {
         std::string error = "stale";
-        const auto entry = JournalFormat::parseLine(c.line, error);
+        const auto entry = parseJournalLine(c.line, error);
         EXPECT_EQ(entry.has_value(), c.entry) << c.line;
         EXPECT_EQ(error, c.error) << c.line;
     }
 }
 
 TEST(JournalFormat, NoteKeepsToOneLine) {
-    EXPECT_EQ(JournalFormat::formatNote("T", "lost\r\nagain"), "# T lost  again\n");
+    EXPECT_EQ(formatJournalNote("T", "lost\r\nagain"), "# T lost  again\n");
     std::string error;
-    const std::string header = JournalFormat::header();
+    const std::string header = journalHeader();
     std::size_t start = 0;
     while (start < header.size()) {
         const std::size_t end = header.find('\n', start);
-        EXPECT_FALSE(JournalFormat::parseLine(header.substr(start, end - start), error));
+        EXPECT_FALSE(parseJournalLine(header.substr(start, end - start), error));
         EXPECT_EQ(error, "");
         start = end + 1;
     }

@@ -9,10 +9,6 @@ void FakeSerialPort::deliver(const QByteArray& bytes) {
     emit bytesArrived();
 }
 
-void FakeSerialPort::deliverWhileWaiting(const QList<QByteArray>& chunks) {
-    m_waitChunks += chunks;
-}
-
 void FakeSerialPort::failNextOpen(const SerialError& error) {
     m_openFailure = error;
 }
@@ -76,13 +72,6 @@ QByteArray FakeSerialPort::discardInput() {
     QByteArray dropped;
     dropped.swap(m_received);
     return dropped;
-}
-
-bool FakeSerialPort::waitForBytes(qsizetype count, std::chrono::milliseconds) {
-    while (m_open && m_received.size() < count && !m_waitChunks.isEmpty()) {
-        m_received += m_waitChunks.takeFirst();
-    }
-    return m_received.size() >= count;
 }
 
 }  // namespace serial

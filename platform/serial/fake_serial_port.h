@@ -17,9 +17,6 @@ public:
 
     // Bytes arrive now and bytesArrived follows (nothing reaches a closed port).
     void deliver(const QByteArray& bytes);
-    // Bytes that arrive while the caller waits: each step of waitForBytes() hands over the next
-    // chunk, without a signal.
-    void deliverWhileWaiting(const QList<QByteArray>& chunks);
     // The next open() / close() fails with this error.
     void failNextOpen(const SerialError& error);
     void failNextClose(const SerialError& error);
@@ -42,7 +39,6 @@ public:
     QByteArray take(qsizetype maxBytes) override;
     qsizetype waiting() const override { return m_received.size(); }
     QByteArray discardInput() override;
-    bool waitForBytes(qsizetype count, std::chrono::milliseconds timeout) override;
     PortIdentity identity() const override { return m_identity; }
     void setReceiveLimit(qsizetype limit) override { m_receiveLimit = limit; }
 
@@ -50,7 +46,6 @@ private:
     bool m_open = false;
     QByteArray m_received;
     qsizetype m_receiveLimit = 0;
-    QList<QByteArray> m_waitChunks;
     QList<QByteArray> m_outputs;
     std::optional<SerialError> m_openFailure;
     std::optional<SerialError> m_closeFailure;

@@ -34,6 +34,8 @@ public:
     static std::string portLabel(int port) { return "Com" + std::to_string(port); }
 
     const std::filesystem::path& portsDirectory() const { return m_portsDirectory; }
+    // Made by forDevice(): the program was given a device path, not a port number.
+    bool fixesDevice() const { return !m_fixedDevice.empty(); }
     std::filesystem::path linkPath(int port) const;
     // Resolved at each call, so a link made or changed after start-up counts.
     PortDevice resolve(int port) const;

@@ -3,20 +3,24 @@
 #include <QMetaType>
 #include <QString>
 #include <stdexcept>
+#include <string_view>
 
 namespace serial {
 
 // Which port an error is about: its number, the device it leads to, and the comN link path,
-// which chose the device when `linked` (else the /dev/ttyS fallback did).
+// which chose the device when `linked` (else the /dev/ttyS fallback did). `byDevice`: the
+// program was given the device path itself, not a port number.
 struct PortIdentity {
     int port = 0;
     QString device;
     QString link;
     bool linked = false;
+    bool byDevice = false;
 };
 
-// An error of the serial layer: its cause, the port it is about, the system's own words where
-// they add something, and a message a person can act on.
+// An error of the serial layer as a value: its cause, the port it is about and the system's
+// own words where they add something. Front ends choose the wording from these; what() is a
+// short technical line ("/dev/ttyUSB0: in use").
 class SerialError : public std::runtime_error {
 public:
     enum class Cause {
@@ -31,25 +35,18 @@ public:
         BadValue,
         Other,
     };
-    // How a message names the port: "Com1 (/dev/ttyUSB0)", or the device alone for a program
-    // that was given a device path.
-    enum class Naming { PortAndDevice, DeviceOnly };
 
     SerialError() : SerialError(Cause::Other, QString()) {}  // for Qt's value types
-    // An error that is not about a port (a bad value): the message is the whole text.
-    SerialError(Cause cause, const QString& message);
-    // An error on a port; the message follows from the cause.
+    // An error that is not about a port (a bad value): `detail` is the whole text.
+    SerialError(Cause cause, const QString& detail);
+    // An error on a port.
     SerialError(Cause cause, const PortIdentity& port, const QString& detail = {});
-
-    static QString describe(Cause cause, const PortIdentity& port, const QString& detail = {},
-                            Naming naming = Naming::PortAndDevice);
 
     Cause cause() const { return m_cause; }
     const PortIdentity& port() const { return m_port; }
+    bool aboutPort() const { return m_aboutPort; }
     const QString& detail() const { return m_detail; }
     QString message() const { return QString::fromUtf8(what()); }
-    // The message naming the port as `naming` says (the whole text for an error without port).
-    QString message(Naming naming) const;
 
 private:
     Cause m_cause = Cause::Other;
@@ -57,6 +54,9 @@ private:
     QString m_detail;
     bool m_aboutPort = false;
 };
+
+// The cause as a few words, for logs and exception texts: "no such device", "in use".
+std::string_view causeName(SerialError::Cause cause);
 
 }  // namespace serial
 

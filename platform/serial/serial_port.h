@@ -11,8 +11,8 @@
 namespace serial {
 
 // A serial port as a byte stream: open a port number, write, take what has arrived, and be told
-// when bytes arrive or the device goes away. Nothing blocks except waitForBytes(), which a caller
-// asks for with a bound.
+// when bytes arrive or the device goes away. Nothing waits for the device: a reader acts on
+// bytesArrived.
 class SerialPort : public QObject {
     Q_OBJECT
 
@@ -35,9 +35,6 @@ public:
     virtual qsizetype waiting() const = 0;
     // Drops every byte waiting and returns them.
     virtual QByteArray discardInput() = 0;
-    // Waits until at least `count` bytes wait, `timeout` passes or the port closes; returns
-    // whether they wait. Handles no other event meanwhile.
-    virtual bool waitForBytes(qsizetype count, std::chrono::milliseconds timeout) = 0;
     // The port the last open was about (number, device, link).
     virtual PortIdentity identity() const = 0;
     // Most bytes kept waiting (0: no limit). Beyond it the oldest go as they arrive, so that
@@ -45,8 +42,8 @@ public:
     virtual void setReceiveLimit(qsizetype limit) = 0;
 
 signals:
-    // New bytes wait. Not raised from inside waitForBytes(); bytes that came meanwhile are
-    // announced once it is over.
+    // New bytes wait. Never raised from inside a handler of this signal or a write(); bytes
+    // that came meanwhile are announced once it is over.
     void bytesArrived();
     // The device went away while open (hang-up, adapter pulled); the port is closed already.
     // Raised once per open.

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <cerrno>
 #include <filesystem>
@@ -43,14 +42,15 @@ void SystemSerialPort::open(int port, const LineSettings& settings) {
     if (m_port->isOpen()) close();
     if (!PortMap::isValidPort(port)) {
         throw SerialError(SerialError::Cause::BadValue,
-                          QStringLiteral("Port number %1 is out of range: choose Com%2 to Com%3.")
+                          QStringLiteral("port number %1 is not %2 to %3")
                               .arg(port)
                               .arg(PortMap::kFirstPort)
                               .arg(PortMap::kLastPort));
     }
     const PortDevice device = m_portMap.resolve(port);
     m_identity = {port, QString::fromStdString(device.device.string()),
-                  QString::fromStdString(m_portMap.linkPath(port).string()), !device.link.empty()};
+                  QString::fromStdString(m_portMap.linkPath(port).string()), !device.link.empty(),
+                  m_portMap.fixesDevice()};
 
     // Checked first because QSerialPort reports a missing permission and a port in use alike.
     std::error_code ec;
@@ -129,6 +129,9 @@ void SystemSerialPort::write(const QByteArray& bytes) {
     while (m_port->isOpen() && m_port->bytesToWrite() > 0) {
         if (!m_port->waitForBytesWritten(static_cast<int>(kWriteTimeout.count()))) break;
     }
+    // The wait may have read bytes in; inside a handler of readyRead QSerialPort keeps them
+    // without a signal. Taken now, they are announced once this write is over.
+    if (m_port->isOpen()) pull();
     if (!m_port->isOpen() || session != m_session) {
         throw SerialError(SerialError::Cause::DeviceLost, m_identity);
     }
@@ -155,20 +158,6 @@ QByteArray SystemSerialPort::discardInput() {
     dropped.swap(m_received);
     m_arrivalPending = false;
     return dropped;
-}
-
-bool SystemSerialPort::waitForBytes(qsizetype count, std::chrono::milliseconds timeout) {
-    Busy busy(*this);
-    const QDeadlineTimer deadline(timeout, Qt::PreciseTimer);
-    while (m_port->isOpen() && m_received.size() < count) {
-        const qint64 left = deadline.remainingTime();
-        if (left <= 0) break;
-        // Returns at the first new chunk. Inside a handler of readyRead, QSerialPort does not
-        // emit it again, so the chunk is taken here.
-        m_port->waitForReadyRead(static_cast<int>(left));
-        if (m_port->isOpen()) pull();
-    }
-    return m_received.size() >= count;
 }
 
 void SystemSerialPort::pull() {

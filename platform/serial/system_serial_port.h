@@ -28,13 +28,13 @@ public:
     QByteArray take(qsizetype maxBytes) override;
     qsizetype waiting() const override { return m_received.size(); }
     QByteArray discardInput() override;
-    bool waitForBytes(qsizetype count, std::chrono::milliseconds timeout) override;
     PortIdentity identity() const override { return m_identity; }
     void setReceiveLimit(qsizetype limit) override { m_receiveLimit = limit; }
 
 private:
-    // Code that must not raise bytesArrived from inside itself (a wait, a handler of the
-    // signal) holds one of these; arrivals meanwhile are announced once it is over.
+    // Code that must not raise bytesArrived from inside itself (a write that hands its bytes
+    // over, a handler of the signal) holds one of these; arrivals meanwhile are announced once
+    // it is over.
     class Busy {
     public:
         explicit Busy(SystemSerialPort& port) : m_port(port) { ++m_port.m_busyDepth; }

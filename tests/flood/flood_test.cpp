@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "apps/lodrix/frm_lodrix.h"
-#include "capture/capture_cycle.h"
+#include "capture/session.h"
 #include "platform/serial/system_serial_port.h"
 #include "protocol/meter_protocol.h"
 #include "tests/support/process_runner.h"
@@ -100,11 +100,12 @@ private slots:
         support::PtyPair pty;
         QTemporaryDir ports;
         QFile::link(QString::fromStdString(pty.slavePath()), ports.path() + "/com1");
-        serial::SystemSerialPort port{serial::PortMap(ports.path().toStdString())};
         support::CoreDecoderFactory decoders;
-        capture::CaptureCycle cycle(port, decoders);
+        capture::Session session(
+            {}, std::make_unique<serial::SystemSerialPort>(serial::PortMap(ports.path().toStdString())),
+            decoders, {.reconnect = false});
         QStringList failures;
-        lodrix::FrmLodrix window(cycle, [&](QWidget*, const QString&, const QString& text) {
+        lodrix::FrmLodrix window(session, [&](QWidget*, const QString&, const QString& text) {
             failures << text;
         });
         window.show();
@@ -117,14 +118,14 @@ private slots:
         QTest::qWait((seconds - 3) * 1000);
         const long endKiB = support::residentKiB();
         flooder.stop();
-        const auto& health = cycle.health();
+        const auto& health = session.health();
         qInfo("window: %lld bytes sent in %d s, %ld requests, %ld bad frames, %ld bytes "
               "discarded, RSS %ld -> %ld KiB",
               flooder.sent(), seconds, flooder.requests(), health.badFrames,
               health.discardedBytes, settledKiB, endKiB);
 
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join("; ")));
-        QCOMPARE(cycle.state(), capture::CaptureState::Capturing);
+        QVERIFY(session.running());
         QVERIFY(flooder.sent() > 1'000'000);
         QVERIFY(health.badFrames > 0);
         // No reply ever comes: the first request, then one every 4 s.

@@ -16,6 +16,7 @@
 
 #include "capture/capture_cycle.h"
 #include "capture/component_decoder_factory.h"
+#include "decoders/families.h"
 #include "formats/hex_line.h"
 #include "platform/component/component_loader.h"
 #include "platform/serial/system_serial_port.h"
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
     for (const char* f : kFrames) {
         std::string error;
         const auto bytes = formats::parseHexLine(f, error);
-        const auto decoder = decoders.create(capture::CaptureCycle::kDefaultDecoder);
+        const auto decoder = decoders.create(std::string(decoders::defaultMeterFamily().className));
         const std::string line = decoder->decode(*bytes);
         expected.insert(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
     }
@@ -132,9 +133,9 @@ int main(int argc, char** argv) {
                          }
                      });
     QObject::connect(&cycle, &capture::CaptureCycle::failed,
-                     [&](const capture::CaptureFailure& failure) {
+                     [&](const capture::Failure& failure) {
                          ++warnings;
-                         std::printf("warning: %s\n", qPrintable(failure.message()));
+                         std::printf("warning: %s\n", failure.summary().c_str());
                      });
 
     // Faulty line for the run's length.

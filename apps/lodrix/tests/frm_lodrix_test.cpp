@@ -13,11 +13,11 @@
 #include <QtTest>
 
 #include "apps/lodrix/frm232props.h"
-#include "capture/capture_cycle.h"
+#include "apps/wording/messages.h"
+#include "capture/session.h"
 #include "platform/serial/fake_serial_port.h"
 #include "tests/support/scripted_decoders.h"
 
-using capture::CaptureCycle;
 using lodrix::Frm232Props;
 using lodrix::FrmLodrix;
 
@@ -42,7 +42,7 @@ class FrmLodrixTest : public QObject {
 private:
     serial::FakeSerialPort* port = nullptr;
     support::ScriptedDecoderFactory* decoders = nullptr;
-    CaptureCycle* cycle = nullptr;
+    capture::Session* session = nullptr;
     FrmLodrix* window = nullptr;
     QList<Warning> warnings;
     int portWrites = 0;
@@ -73,20 +73,20 @@ private slots:
     void init() {
         port = new serial::FakeSerialPort;
         decoders = new support::ScriptedDecoderFactory;
-        cycle = new CaptureCycle(*port, *decoders);
+        session = new capture::Session({}, std::unique_ptr<serial::SerialPort>(port), *decoders,
+                                       {.reconnect = false});
         warnings.clear();
-        window = new FrmLodrix(*cycle, [this](QWidget*, const QString& t, const QString& m) {
+        window = new FrmLodrix(*session, [this](QWidget*, const QString& t, const QString& m) {
             warnings.append({t, m});
         });
         window->show();
         portWrites = 0;
-        connect(cycle, &CaptureCycle::portNumberChanged, this, [this] { ++portWrites; });
+        connect(session, &capture::Session::portNumberChanged, this, [this] { ++portWrites; });
     }
     void cleanup() {
         delete window;
-        delete cycle;
+        delete session;  // and the port
         delete decoders;
-        delete port;
     }
 
     void windowAndMenusAsDesigned() {
@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(textBox()->lineWrapMode(), QPlainTextEdit::NoWrap);
         QVERIFY(!textBox()->isReadOnly());
         expectMenus(false);
-        QCOMPARE(cycle->portNumber(), 1);
+        QCOMPARE(session->portNumber(), 1);
     }
 
     void textBoxKeepsItsSize() {
@@ -132,9 +132,21 @@ private slots:
         action("mnuStart")->trigger();
         QCOMPARE(warnings.size(), 1);
         QCOMPARE(warnings[0].title, QString("Lodrix"));
-        QCOMPARE(warnings[0].text, missing.message());
+        QCOMPARE(warnings[0].text, wording::serialError(missing));
         QVERIFY(warnings[0].text.startsWith("Com1 (/dev/ttyS0): no such device."));
         expectMenus(false);
+    }
+
+    // Nothing brings capture back: a lost device stops it, with one warning box.
+    void aLostDeviceStopsCaptureWithOneWarningBox() {
+        action("mnuStart")->trigger();
+        port->loseDevice();
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY(warnings[0].text.contains("went away"));
+        expectMenus(false);
+        QTest::qWait(100);
+        QCOMPARE(port->openCount(), 1);
+        QCOMPARE(warnings.size(), 1);
     }
 
     void linesGoToTheEndWhereverTheCursorIs() {
@@ -158,7 +170,7 @@ private slots:
     }
 
     void dialogListsSixteenPortsAndSelectsTheCurrent() {
-        cycle->setPortNumber(3);
+        session->setPortNumber(3);
         withDialog([](Frm232Props& dialog) {
             QCOMPARE(dialog.windowTitle(), QString::fromUtf8("RS232設定"));
             QCOMPARE(child<QLabel>(&dialog, "Label1")->text(), QString::fromUtf8("ﾎﾟｰﾄ番号"));
@@ -205,12 +217,12 @@ private slots:
             if (visibleAfter) dialog.reject();  // end the test's modal loop
         });
         QCOMPARE(visibleAfter, stillOpen);
-        QCOMPARE(cycle->portNumber(), expectedPort);
+        QCOMPARE(session->portNumber(), expectedPort);
         QCOMPARE(portWrites, writes);
     }
 
     void dialogIsBuiltAnewAtEveryOpening() {
-        cycle->setPortNumber(5);
+        session->setPortNumber(5);
         withDialog([](Frm232Props& dialog) {
             child<QComboBox>(&dialog, "cboPort")->setCurrentIndex(9);
             child<QPushButton>(&dialog, "cmdCancel")->click();

@@ -8,8 +8,8 @@
 #include <QtTest>
 
 #include "apps/lodrix/frm_lodrix.h"
-#include "capture/capture_cycle.h"
 #include "capture/component_decoder_factory.h"
+#include "capture/session.h"
 #include "platform/component/component_loader.h"
 #include "platform/serial/system_serial_port.h"
 
@@ -41,13 +41,14 @@ private slots:
     }
 
     void captureFromTheMenuThenStop() {
-        serial::SystemSerialPort port;
+        auto systemPort = std::make_unique<serial::SystemSerialPort>();
+        serial::SystemSerialPort& port = *systemPort;
         component::ComponentLoader loader;
         capture::ComponentDecoderFactory decoders(loader);
-        capture::CaptureCycle cycle(port, decoders);
+        capture::Session session({}, std::move(systemPort), decoders, {.reconnect = false});
         QStringList warnings;
         lodrix::FrmLodrix window(
-            cycle, [&](QWidget*, const QString&, const QString& text) { warnings << text; });
+            session, [&](QWidget*, const QString&, const QString& text) { warnings << text; });
         window.show();
         auto* start = window.findChild<QAction*>("mnuStart");
         auto* stop = window.findChild<QAction*>("mnuStop");
@@ -68,9 +69,9 @@ private slots:
         QVERIFY(!port.isOpen());
         QVERIFY(start->isEnabled());
         const QString stopped = textBox->toPlainText();
-        const long requests = cycle.health().requests;
+        const long requests = session.health().requests;
         QTest::qWait(1500);  // no further request, so no further line
-        QCOMPARE(cycle.health().requests, requests);
+        QCOMPARE(session.health().requests, requests);
         QCOMPARE(textBox->toPlainText(), stopped);
 
         // Start again on the same link: the simulator keeps its line, so readings come again.

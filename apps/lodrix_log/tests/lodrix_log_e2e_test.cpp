@@ -279,18 +279,33 @@ private slots:
         QCOMPARE(readAll(csv).toUtf8(), before);
     }
 
-    // A meter that stops answering is reported once on standard error, and so is its return.
-    void silentMeterIsReportedAndItsReturn() {
-        const QString device = startSim({"--silent"});
-        QVERIFY(!device.isEmpty());
+    // A meter that stops answering is reported once on standard error. Then its line goes
+    // away and comes back with a meter that answers: the return is reported too, once, after
+    // the link came back.
+    void silentMeterIsReportedAndItsReturnAfterAReconnect() {
+        QVERIFY(!startSim({"--link", "com1", "--silent"}).isEmpty());
         QProcess log;
-        log.start(LODRIX_LOG, {"--device", device, "--duration", "11.5"});
+        log.start(LODRIX_LOG, {"--port", "1", "--count", "3"});
         QVERIFY(log.waitForStarted(5000));
+        QByteArray err;
+        QDeadlineTimer deadline(20000);
+        while (!err.contains("has not answered") && !deadline.hasExpired()) {
+            log.waitForReadyRead(100);
+            err += log.readAllStandardError();
+        }
+        QVERIFY2(err.contains("has not answered for 10 s"), err.data());
+        cleanup();  // the silent meter's line goes away
+        QTest::qWait(500);
+        QVERIFY(!startSim({"--link", "com1"}).isEmpty());
         QVERIFY(log.waitForFinished(30000));
-        const QByteArray err = log.readAllStandardError();
+        QCOMPARE(log.exitCode(), 0);
+        err += log.readAllStandardError();
         QCOMPARE(err.count("has not answered for 10 s"), 1);
         QVERIFY2(err.contains("switched on") && err.contains("PC link") && err.contains("cable"),
                  err.data());
+        QCOMPARE(err.count("answers again"), 1);
+        QVERIFY2(err.indexOf("trying to reopen") < err.indexOf("answers again"), err.data());
+        QCOMPARE(readingTexts(log.readAllStandardOutput()).size(), 3);
     }
 
     // Standard output that goes away or fills up: the files keep every reading shown, and the

@@ -1,9 +1,9 @@
-// lodrix-log's logic without a port: options and the summary.
+// lodrix-log's logic without a port: options, the summary and the port listing.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "apps/lodrix_log/health_summary.h"
 #include "apps/lodrix_log/log_options.h"
+#include "apps/lodrix_log/log_texts.h"
 
 namespace lodrix_log {
 namespace {
@@ -38,6 +38,12 @@ TEST(LogOptions, GoodCommandLines) {
         {{"--count", "25", "--duration", "2.5"},
          "limits",
          [](const LogOptions& o) { return o.count == 25 && o.durationMs == 2500; }},
+        {{"--meter", "vx10"},
+         "meter family",
+         [](const LogOptions& o) { return o.decoder == "Tervin1.BmClass1"; }},
+        {{"--meter=VX90"},
+         "meter family, any case",
+         [](const LogOptions& o) { return o.decoder == "Tervin2.BmClass2"; }},
         {{"--list"}, "list", [](const LogOptions& o) { return o.mode == LogOptions::Mode::List; }},
         {{"--probe"},
          "probe all",
@@ -68,6 +74,9 @@ TEST(LogOptions, HelpAndVersionEndAtOnce) {
     EXPECT_FALSE(exit.toStandardError);
     EXPECT_THAT(exit.text, HasSubstr("--journal"));
     EXPECT_THAT(exit.text, HasSubstr("Exit codes"));
+    // --meter and --decoder say what they are, with the meters' classes.
+    EXPECT_THAT(exit.text, HasSubstr("vx10 (VX-10 / VX-11 / VX-12M)"));
+    EXPECT_THAT(exit.text, HasSubstr("Tervin1.BmClass1 for vx10"));
     EXPECT_FALSE(LogOptions::parse({"--version"}, exit));
     EXPECT_EQ(exit.code, 0);
     EXPECT_EQ(exit.text, std::string("lodrix-log ") + LODRIX_VERSION + "\n");
@@ -92,6 +101,8 @@ TEST(LogOptions, BadCommandLines) {
         {{"stray"}, "unexpected argument stray"},
         {{"--port", "2", "--device", "/dev/x"}, "--port excludes --device"},
         {{"--list", "--probe"}, "--list excludes --probe"},
+        {{"--meter", "vx80"}, "--meter: \"vx80\" is not a meter family: vx90 or vx10"},
+        {{"--meter", "vx10", "--decoder", "X.Y"}, "--meter excludes --decoder"},
         {{"--list", "--count", "3"}, "--list takes no logging options"},
         {{"--csv", "same", "--journal", "same"}, "--csv and --journal name the same file"},
     };
@@ -116,13 +127,39 @@ TEST(HealthSummary, NamesEveryCount) {
     h.discardedBytes = 8;
     h.readings = 95;
     h.nothingToShow = 5;
-    const std::string text = HealthSummary::format(h, 2, std::chrono::milliseconds(4250));
+    const std::string text = healthSummary(h, 2, std::chrono::milliseconds(4250));
     for (const char* line :
          {"requests sent:     120\n", "replies:           100\n", "time-outs:         7\n",
           "frames dropped:    5\n", "bad frames:        4\n", "bytes discarded:   8\n", "readings:          95\n",
           "\"0\" results:       5\n", "link losses:       2\n", "time without link: 4.250 s\n"}) {
         EXPECT_THAT(text, HasSubstr(line));
     }
+}
+
+TEST(PortListing, DevicesWithTheirLinksThenOtherLinks) {
+    const std::vector<capture::ListedDevice> devices{
+        {"/dev/ttyUSB0", 0x0403, 0x6001, "A10KZ5", "FT232R USB UART", "FTDI"},
+        {"/dev/ttyS0", std::nullopt, std::nullopt, "", "", ""},
+    };
+    const std::vector<capture::PortLink> links{
+        {1, "/home/u/.config/lodrix/ports/com1", "/dev/ttyUSB0", true},
+        {2, "/home/u/.config/lodrix/ports/com2", "/dev/pts/4", true},
+        {3, "/home/u/.config/lodrix/ports/com3", "/dev/ttyUSB0", true},
+        {5, "/home/u/.config/lodrix/ports/com5", "/dev/ttyUSB9", false},
+    };
+    EXPECT_EQ(listingText(devices, links),
+              "/dev/ttyUSB0\n"
+              "  usb id:       0403:6001\n"
+              "  serial:       A10KZ5\n"
+              "  description:  FT232R USB UART\n"
+              "  manufacturer: FTDI\n"
+              "  linked as:    Com1 (/home/u/.config/lodrix/ports/com1)\n"
+              "  linked as:    Com3 (/home/u/.config/lodrix/ports/com3)\n"
+              "/dev/ttyS0\n"
+              "links to devices not listed above:\n"
+              "  Com2 -> /dev/pts/4 (/home/u/.config/lodrix/ports/com2)\n"
+              "  Com5 -> /dev/ttyUSB9 (missing) (/home/u/.config/lodrix/ports/com5)\n");
+    EXPECT_EQ(listingText({}, {}), "no serial devices listed by the system\n");
 }
 
 }  // namespace

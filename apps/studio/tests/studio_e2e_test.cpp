@@ -22,6 +22,7 @@
 #include "apps/studio/studio_translation.h"
 #include "apps/studio/studio_window.h"
 #include "capture/component_decoder_factory.h"
+#include "capture/session.h"
 #include "formats/reading_csv.h"
 #include "platform/component/component_loader.h"
 
@@ -70,7 +71,7 @@ private:
 
     std::unique_ptr<studio::StudioWindow> makeWindow() {
         auto window = std::make_unique<studio::StudioWindow>(m_decoders, *m_settings);
-        window->setConnection({QString(), 1, "Tervin2.BmClass2"});
+        window->setConnection(capture::Connection{"", 1, "Tervin2.BmClass2"});
         window->show();
         return window;
     }
@@ -145,12 +146,12 @@ private slots:
                     shown << QString::fromStdString(r.line).trimmed();
                 });
         window->findChild<QAction*>("actionRecord")->trigger();
-        QVERIFY(window->recorder().recording());
+        QVERIFY(window->session().recording().active());
         window->start();
         QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 9, 20000);
         window->stop();
         window->findChild<QAction*>("actionRecord")->trigger();
-        QVERIFY(!window->recorder().recording());
+        QVERIFY(!window->session().recording().active());
 
         const auto& entries = window->stats().entries();
         QCOMPARE(entries.size(), std::size_t(1));
@@ -197,7 +198,7 @@ private slots:
         QVERIFY(startSim({"--link", "com1", "--hangup-after", "3"}));
         auto window = makeWindow();
         window->start();
-        QTRY_VERIFY_WITH_TIMEOUT(window->session().reconnector().reconnecting(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->session().state() == capture::SessionState::NoLink, 15000);
         QVERIFY(text(*window, "stateStatus").contains("Reconnecting"));
         const std::size_t before = window->store().size();
 
@@ -238,7 +239,7 @@ private slots:
     // The connection dialog lists the Com link, probes it for a meter, and gives the choice.
     void connectionDialogProbesTheLink() {
         QVERIFY(startSim({"--link", "com1"}));
-        studio::ConnectionDialog dialog({QString("/dev/null"), 1, "Tervin2.BmClass2"});
+        studio::ConnectionDialog dialog(capture::Connection{"/dev/null", 1, "Tervin2.BmClass2"});
         auto* table = dialog.findChild<QTableWidget*>("deviceTable");
         int row = -1;
         for (int r = 0; r < table->rowCount(); ++r)
@@ -246,13 +247,14 @@ private slots:
         QVERIFY(row >= 0);
         auto* probe = qobject_cast<QPushButton*>(table->cellWidget(row, 4));
         QVERIFY(probe);
-        probe->click();
-        QVERIFY2(table->item(row, 5)->text().contains("answers like a meter"),
-                 qPrintable(table->item(row, 5)->text()));
+        probe->click();  // the answer comes while the dialog goes on
+        QTRY_VERIFY2_WITH_TIMEOUT(table->item(row, 5)->text().contains("answers like a meter"),
+                                  qPrintable(table->item(row, 5)->text()), 5000);
+        QVERIFY(probe->isEnabled());
         table->selectRow(row);
         dialog.findChild<QComboBox*>("meterFamily")->setCurrentIndex(1);
-        const studio::Connection chosen = dialog.chosen();
-        QVERIFY(chosen.device.isEmpty());
+        const capture::Connection chosen = dialog.chosen();
+        QVERIFY(chosen.device.empty());
         QCOMPARE(chosen.port, 1);
         QCOMPARE(chosen.decoderClass, std::string("Tervin1.BmClass1"));
     }
@@ -261,15 +263,17 @@ private slots:
     void connectionIsRemembered() {
         {
             auto window = std::make_unique<studio::StudioWindow>(m_decoders, *m_settings);
-            window->setConnection({QString("/dev/ttyUSB7"), 1, "Tervin1.BmClass1"});
+            window->setConnection(capture::Connection{"/dev/ttyUSB7", 1, "Tervin1.BmClass1"});
         }
         auto window = std::make_unique<studio::StudioWindow>(m_decoders, *m_settings);
-        QCOMPARE(window->connection().device, QString("/dev/ttyUSB7"));
+        QCOMPARE(window->connection().device, std::string("/dev/ttyUSB7"));
         QCOMPARE(window->connection().decoderClass, std::string("Tervin1.BmClass1"));
     }
 
-    // A meter that does not answer: after 10 s a hint on what to check, capture goes on.
-    void silentMeterGivesAHint() {
+    // A meter that does not answer: after 10 s a hint on what to check, capture goes on. The
+    // link is lost and comes back with a meter that answers: the hint goes with the first
+    // reading, whatever happened in between.
+    void silentMeterGivesAHintUntilItAnswersAgain() {
         QVERIFY(startSim({"--link", "com1", "--silent"}));
         auto window = makeWindow();
         window->start();
@@ -281,6 +285,17 @@ private slots:
         QVERIFY(window->capturing());
         QVERIFY(text(*window, "healthStatus").contains(
             QRegularExpression("time-outs [1-9]")));
+
+        cleanup();  // the silent meter goes away, and the link with it
+        QTRY_VERIFY_WITH_TIMEOUT(window->session().state() == capture::SessionState::NoLink,
+                                 5000);
+        QVERIFY(hint->isVisible());
+        QVERIFY(startSim({"--link", "com1"}));
+        QTRY_VERIFY_WITH_TIMEOUT(window->store().size() >= 1, 15000);
+        QVERIFY(hint->isHidden());
+        QCOMPARE(window->session().state(), capture::SessionState::Live);
+
+        // After a stop the hint stays away.
         window->stop();
         QVERIFY(hint->isHidden());
     }

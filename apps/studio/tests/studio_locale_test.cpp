@@ -8,6 +8,7 @@
 
 #include "apps/studio/studio_translation.h"
 #include "apps/studio/studio_window.h"
+#include "apps/wording/messages.h"
 #include "capture/component_decoder_factory.h"
 #include "platform/component/component_loader.h"
 
@@ -26,6 +27,16 @@ private slots:
         QCOMPARE(window.findChild<QAction*>("actionStart")->text(), QString("開始"));
         QCOMPARE(window.findChild<QAction*>("actionRecord")->text(), QString("記録…"));
         QVERIFY(window.findChild<QLabel*>("stateStatus")->text() == QString("停止中"));
+
+        // Failures and probe results come in Japanese too, and a device given by its path gets
+        // no advice about port numbers.
+        window.setConnection(capture::Connection{"/dev/no-such-meter", 1, "Tervin2.BmClass2"});
+        window.start();
+        QCOMPARE(window.findChild<QLabel*>("errorStatus")->text(),
+                 QString("/dev/no-such-meter: デバイスがありません"));
+        capture::ProbeResult silent;
+        silent.device = "/dev/ttyUSB0";
+        QCOMPARE(wording::probeResult(silent), QString("/dev/ttyUSB0: 応答なし"));
     }
 };
 

@@ -24,12 +24,11 @@ TEST(FakeSerialPort, KeepsThePortContract) {
     EXPECT_EQ(arrivals.count(), 2);
     EXPECT_EQ(port.take(14), QByteArray(10, 'a') + QByteArray(4, 'b'));
 
-    port.deliverWhileWaiting({"12", "345"});
-    EXPECT_TRUE(port.waitForBytes(5, {}));
-    EXPECT_FALSE(port.waitForBytes(6, {}));
+    port.deliver("12345");
+    EXPECT_EQ(port.waiting(), 5);
     EXPECT_EQ(port.discardInput(), QByteArray("12345"));
     EXPECT_EQ(port.waiting(), 0);
-    EXPECT_EQ(arrivals.count(), 2) << "bytes during a wait raise no signal";
+    EXPECT_EQ(arrivals.count(), 3);
 
     port.write("ab");
     port.write("c");

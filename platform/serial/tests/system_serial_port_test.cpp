@@ -119,24 +119,30 @@ TEST_F(SerialPortOverPty, ArrivalsAreAnnouncedAndCountedExactly) {
 TEST_F(SerialPortOverPty, ArrivalsDuringAHandlerAreAnnouncedAfterIt) {
     auto port = makePort();
     int events = 0;
+    int depth = 0;
     QByteArray seen;
     QObject::connect(port.get(), &SerialPort::bytesArrived, port.get(), [&] {
+        EXPECT_EQ(depth, 0) << "announced inside a handler";
         if (port->waiting() < 14) return;
+        ++depth;
         ++events;
         if (events == 1) {
-            // The next block comes while this handler blocks; the wait takes it in.
+            // The next block comes while this handler writes (the write may read it in).
             m_pty.write(run(0x40, 14));
-            EXPECT_TRUE(port->waitForBytes(28, 2s));
+            std::this_thread::sleep_for(30ms);
+            port->write(QByteArray::fromHex("1002000000251003"));
         }
         seen += port->take(14);
+        --depth;
     });
     port->open(kPort, kMeterLine);
     m_pty.write(run(0x01, 14));
     ASSERT_TRUE(waitUntil([&] { return events == 2; }));
     EXPECT_EQ(seen, qbytes(run(0x01, 14)) + qbytes(run(0x40, 14)));
+    EXPECT_EQ(m_pty.read(1s, 8).size(), 8u) << "the request went out";
 }
 
-TEST_F(SerialPortOverPty, WaitForBytesSeesBytesThatComeInPieces) {
+TEST_F(SerialPortOverPty, BytesThatComeInPiecesAreCountedTogether) {
     auto port = makePort();
     port->open(kPort, kMeterLine);
     std::thread meter([&] {
@@ -145,11 +151,12 @@ TEST_F(SerialPortOverPty, WaitForBytesSeesBytesThatComeInPieces) {
         std::this_thread::sleep_for(20ms);
         m_pty.write(run(0x43, 5));
     });
-    const bool got = port->waitForBytes(8, 2s);
+    const bool got = waitUntil([&] { return port->waiting() >= 8; }, 2s);
     meter.join();
     EXPECT_TRUE(got);
     EXPECT_EQ(port->take(100), qbytes(run(0x40, 8)));
-    EXPECT_FALSE(port->waitForBytes(1, 50ms)) << "nothing more comes";
+    spin(50ms);
+    EXPECT_EQ(port->waiting(), 0) << "nothing more comes";
 }
 
 TEST_F(SerialPortOverPty, CountsNeverBlock) {
@@ -185,9 +192,9 @@ TEST_F(SerialPortOverPty, ASecondOpenOfTheSamePortIsInUse) {
         EXPECT_EQ(e.cause(), SerialError::Cause::InUse) << e.what();
         EXPECT_EQ(e.port().port, kPort);
         EXPECT_EQ(e.port().device.toStdString(), m_pty.slavePath());
-        EXPECT_TRUE(e.message().contains(QStringLiteral("Com2"))) << e.what();
-        EXPECT_TRUE(e.message().contains(QString::fromStdString(m_pty.slavePath()))) << e.what();
-        EXPECT_TRUE(e.message().contains(QStringLiteral("in use"))) << e.what();
+        EXPECT_TRUE(e.port().linked);
+        EXPECT_FALSE(e.port().byDevice);
+        EXPECT_EQ(e.message(), QString::fromStdString(m_pty.slavePath() + ": in use"));
     }
     EXPECT_FALSE(second->isOpen());
     first->close();
@@ -203,16 +210,33 @@ TEST_F(SerialPortOverPty, AMissingDeviceIsNamedWithItsLink) {
         FAIL() << "opened a missing device";
     } catch (const SerialError& e) {
         EXPECT_EQ(e.cause(), SerialError::Cause::NoSuchDevice) << e.what();
-        for (const QString& part : {QStringLiteral("Com3"), QStringLiteral("/dev/ttyUSB-unplugged"),
-                                    QStringLiteral("no such device"),
-                                    QString::fromStdString((m_portsDir / "com3").string())}) {
-            EXPECT_TRUE(e.message().contains(part))
-                << "missing \"" << part.toStdString() << "\" in: " << e.what();
-        }
-        EXPECT_EQ(e.message(SerialError::Naming::DeviceOnly),
-                  QStringLiteral("/dev/ttyUSB-unplugged: no such device"));
+        EXPECT_EQ(e.port().port, 3);
+        EXPECT_EQ(e.port().device, QStringLiteral("/dev/ttyUSB-unplugged"));
+        EXPECT_EQ(e.port().link.toStdString(), (m_portsDir / "com3").string());
+        EXPECT_TRUE(e.port().linked);
+        EXPECT_EQ(e.message(), QStringLiteral("/dev/ttyUSB-unplugged: no such device"));
     }
     EXPECT_FALSE(port->isOpen());
+}
+
+TEST_F(SerialPortOverPty, ADeviceGivenByItsPathIsMarkedSo) {
+    SystemSerialPort byNumber{PortMap(m_portsDir)};
+    byNumber.open(kPort, kMeterLine);
+    EXPECT_FALSE(byNumber.identity().byDevice);
+    byNumber.close();
+    SystemSerialPort byPath{PortMap::forDevice(m_pty.slavePath())};
+    byPath.open(PortMap::kFirstPort, kMeterLine);
+    EXPECT_TRUE(byPath.identity().byDevice);
+    EXPECT_EQ(byPath.identity().device.toStdString(), m_pty.slavePath());
+    byPath.close();
+    SystemSerialPort missing{PortMap::forDevice("/dev/ttyUSB-unplugged")};
+    try {
+        missing.open(PortMap::kFirstPort, kMeterLine);
+        FAIL() << "opened a missing device";
+    } catch (const SerialError& e) {
+        EXPECT_EQ(e.cause(), SerialError::Cause::NoSuchDevice);
+        EXPECT_TRUE(e.port().byDevice);
+    }
 }
 
 TEST_F(SerialPortOverPty, ADeviceWithoutPermissionSaysSo) {
@@ -224,7 +248,7 @@ TEST_F(SerialPortOverPty, ADeviceWithoutPermissionSaysSo) {
         FAIL() << "opened a device without permission";
     } catch (const SerialError& e) {
         EXPECT_EQ(e.cause(), SerialError::Cause::PermissionDenied) << e.what();
-        EXPECT_TRUE(e.message().contains(QStringLiteral("dialout"))) << e.what();
+        EXPECT_EQ(e.port().device.toStdString(), m_pty.slavePath());
     }
 }
 
@@ -243,8 +267,8 @@ TEST_F(SerialPortOverPty, TheOtherSideClosingIsReportedOnceAndClosesThePort) {
     EXPECT_FALSE(port->isOpen());
     const auto error = losses.at(0).at(0).value<SerialError>();
     EXPECT_EQ(error.cause(), SerialError::Cause::DeviceLost);
-    EXPECT_TRUE(error.message().contains(QStringLiteral("Com2"))) << error.what();
-    EXPECT_TRUE(error.message().contains(QString::fromStdString(m_pty.slavePath())));
+    EXPECT_EQ(error.port().port, kPort);
+    EXPECT_EQ(error.port().device.toStdString(), m_pty.slavePath());
 
     // Nothing keeps firing: no second signal, and the event loop idles rather than spins.
     const double cpuBefore = processCpuSeconds();
@@ -262,7 +286,7 @@ TEST_F(SerialPortOverPty, TheOtherSideClosingIsReportedOnceAndClosesThePort) {
     EXPECT_TRUE(port->take(14).isEmpty());
 }
 
-TEST_F(SerialPortOverPty, TheOtherSideClosingDuringAWaitEndsTheWait) {
+TEST_F(SerialPortOverPty, TheOtherSideClosingIsALossAtOnce) {
     auto port = makePort();
     QSignalSpy losses(port.get(), &SerialPort::deviceLost);
     port->open(kPort, kMeterLine);
@@ -271,49 +295,12 @@ TEST_F(SerialPortOverPty, TheOtherSideClosingDuringAWaitEndsTheWait) {
         m_pty.closeMaster();
     });
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(port->waitForBytes(8, 3s));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "the wait outlived the device";
+    ASSERT_TRUE(waitUntil([&] { return losses.count() == 1; }, 3s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "the loss was seen late";
     meter.join();
     EXPECT_FALSE(port->isOpen());
-    ASSERT_TRUE(waitUntil([&] { return losses.count() == 1; }));
-}
-
-TEST(SerialErrorText, EachCauseNamesPortDeviceAndRemedy) {
-    const PortIdentity linked{1, QStringLiteral("/dev/ttyUSB0"),
-                              QStringLiteral("/home/u/.config/lodrix/ports/com1"), true};
-    const PortIdentity fallback{4, QStringLiteral("/dev/ttyS3"),
-                                QStringLiteral("/home/u/.config/lodrix/ports/com4"), false};
-    struct Row {
-        SerialError::Cause cause;
-        const PortIdentity* port;
-        std::vector<const char*> parts;
-    };
-    const Row rows[] = {
-        {SerialError::Cause::PermissionDenied,
-         &linked,
-         {"Com1", "/dev/ttyUSB0", "permission denied", "dialout"}},
-        {SerialError::Cause::InUse, &linked, {"Com1", "/dev/ttyUSB0", "in use"}},
-        {SerialError::Cause::NoSuchDevice,
-         &linked,
-         {"Com1", "/dev/ttyUSB0", "no such device", "/home/u/.config/lodrix/ports/com1"}},
-        {SerialError::Cause::NoSuchDevice,
-         &fallback,
-         {"Com4", "/dev/ttyS3", "no such device",
-          "ln -s /dev/ttyUSB0 /home/u/.config/lodrix/ports/com4"}},
-        {SerialError::Cause::NotResponding, &fallback, {"Com4", "/dev/ttyS3", "does not respond"}},
-        {SerialError::Cause::DeviceLost, &linked, {"Com1", "/dev/ttyUSB0", "went away"}},
-    };
-    for (const Row& row : rows) {
-        const SerialError e(row.cause, *row.port);
-        SCOPED_TRACE(e.what());
-        EXPECT_EQ(e.cause(), row.cause);
-        for (const char* part : row.parts) {
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(part))) << "missing " << part;
-        }
-        const QString deviceOnly = e.message(SerialError::Naming::DeviceOnly);
-        EXPECT_TRUE(deviceOnly.startsWith(row.port->device + QStringLiteral(": "))) << deviceOnly.toStdString();
-        EXPECT_FALSE(deviceOnly.contains(QStringLiteral("Com"))) << deviceOnly.toStdString();
-    }
+    spin(100ms);
+    EXPECT_EQ(losses.count(), 1) << "a loss is told once";
 }
 
 }  // namespace

@@ -3,14 +3,15 @@
 #include <QMetaType>
 #include <QString>
 #include <optional>
+#include <string>
 
 #include "platform/serial/serial_error.h"
 
 namespace capture {
 
-// Why capture stopped, or why a start or a stop did not happen: a value that front ends switch
-// on, with the message the window shows.
-struct CaptureFailure {
+// Why capture stopped, or why a start or a stop did not happen, as a value: front ends switch
+// on the kind and word it their own way.
+struct Failure {
     enum class Kind {
         OpenFailed,     // the port could not be opened
         CloseFailed,    // the port could not be closed; capture goes on
@@ -22,19 +23,18 @@ struct CaptureFailure {
     Kind kind = Kind::OpenFailed;
     std::optional<serial::SerialError::Cause> cause;  // the serial layer's; none for the decoder
     serial::PortIdentity port;                        // the port and device it is about
+    bool aboutPort = false;                           // else `detail` is the whole story
     QString detail;                                   // the system's or the decoder's own words
+    std::string decoderClass;                         // DecoderFailed: the class
 
-    static CaptureFailure fromSerial(Kind kind, const serial::SerialError& error);
-    static CaptureFailure fromDecoder(const std::string& className, const QString& detail);
+    static Failure fromSerial(Kind kind, const serial::SerialError& error);
+    static Failure fromDecoder(const std::string& className, const QString& detail);
 
-    // For a person; DeviceOnly names the device without the port number.
-    QString message(
-        serial::SerialError::Naming naming = serial::SerialError::Naming::PortAndDevice) const;
-
-private:
-    QString m_text;  // the whole text of an error that is not about a port
+    // A line for a log or a journal: "/dev/ttyUSB0: device lost", "decoder Tervin2.BmClass2:
+    // not registered". Messages for people are the front ends' to word.
+    std::string summary() const;
 };
 
 }  // namespace capture
 
-Q_DECLARE_METATYPE(capture::CaptureFailure)
+Q_DECLARE_METATYPE(capture::Failure)

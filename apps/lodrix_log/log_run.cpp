@@ -1,0 +1,276 @@
+#include "apps/lodrix_log/log_run.h"
+
+#include <QCoreApplication>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "apps/lodrix_log/log_texts.h"
+#include "apps/wording/messages.h"
+#include "formats/reading_csv.h"
+#include "formats/reading_lines.h"
+#include "formats/shown_text.h"
+#include "formats/timestamp.h"
+
+namespace lodrix_log {
+namespace {
+
+// False when standard output cannot take it (a closed pipe, a full disk).
+bool printOut(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout);
+}
+
+void printErr(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+std::string withoutLineEnd(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+std::string describe(const capture::Failure& failure) {
+    return wording::failure(failure).toStdString();
+}
+
+capture::Connection connectionFor(const LogOptions& options) {
+    return {options.device, options.port, options.decoder};
+}
+
+}  // namespace
+
+LogRun::LogRun(const LogOptions& options, capture::DecoderFactory& decoders, QObject* parent)
+    : QObject(parent),
+      m_options(options),
+      m_session(connectionFor(options), capture::systemPortFor(connectionFor(options)), decoders) {
+    using capture::Session;
+    connect(&m_session, &Session::readingArrived, this, &LogRun::onReading);
+    connect(&m_session, &Session::failed, this, &LogRun::onFailure);
+    connect(&m_session, &Session::linkLost, this, &LogRun::onLinkLost);
+    connect(&m_session, &Session::linkBack, this, &LogRun::onLinkBack);
+    connect(&m_session, &Session::recordingFailed, this, &LogRun::onRecordingFailed);
+    connect(&m_session, &Session::silent, this, [this] {
+        printErr("lodrix-log: the meter on " + where() + " has not answered for " +
+                 std::to_string(m_session.options().silenceNotice.count() / 1000) +
+                 " s; check that it is switched on, that its PC link (RS-232 output) is enabled, "
+                 "that the cable is plugged in at both ends, and that this is its port\n");
+    });
+    connect(&m_session, &Session::answeringAgain, this,
+            [this] { printErr("lodrix-log: the meter on " + where() + " answers again\n"); });
+    connect(&m_signals, &SignalPipe::signalled, this,
+            [this](int) { finish(kExitOk, "stopped by signal"); });
+
+    m_healthTimer.setInterval(kHealthInterval);
+    connect(&m_healthTimer, &QTimer::timeout, this, &LogRun::publishHealth);
+    m_durationTimer.setSingleShot(true);
+    m_durationTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_durationTimer, &QTimer::timeout, this, [this] { finish(kExitOk); });
+}
+
+LogRun::~LogRun() = default;
+
+std::optional<int> LogRun::start() {
+    if (const auto failure = m_session.checkDecoder()) {
+        printErr("lodrix-log: decoder " + m_options.decoder + ": " + failure->detail.toStdString() +
+                 "\n");
+        return kExitDecoder;
+    }
+    if (!m_options.csv.empty() || !m_options.journal.empty()) {
+        if (const auto problem = m_session.startRecording({m_options.csv, m_options.journal})) {
+            using Kind = capture::RecordingProblem::Kind;
+            switch (problem->kind) {
+                case Kind::SameFile:
+                    printErr("lodrix-log: --csv and --journal name the same file (" +
+                             formats::shownText(problem->detail, 200) + ")\n");
+                    return kExitUsage;
+                case Kind::JournalUnusable:
+                    printErr("lodrix-log: cannot write the journal " +
+                             formats::shownText(problem->detail, 300) + "\n");
+                    return kExitOutputFile;
+                default:
+                    printErr("lodrix-log: cannot use the CSV file " +
+                             formats::shownText(problem->detail, 300) + "\n");
+                    return kExitOutputFile;
+            }
+        }
+    }
+    if (!m_options.fleet.mqttUrl.empty()) {
+        fleet::FleetOptions fleetOptions = m_options.fleet;
+        fleetOptions.meterId = meterId();
+        std::string error;
+        m_fleet = fleet::FleetOutput::create(fleetOptions, error);
+        if (!m_fleet) {
+            printErr("lodrix-log: --mqtt: " + error + "\n");
+            return kExitUsage;
+        }
+        connect(m_fleet.get(), &fleet::FleetOutput::problem, this, [](const QString& message) {
+            printErr("lodrix-log: MQTT: " + message.toStdString() + "\n");
+        });
+        connect(m_fleet.get(), &fleet::FleetOutput::refused, this, [](const QString& message) {
+            printErr("lodrix-log: MQTT: the broker refused the connection: " +
+                     message.toStdString() + "; the CSV and the journal go on\n");
+        });
+        connect(m_fleet.get(), &fleet::FleetOutput::readingsDropped, this,
+                [](qint64, qint64, const QString& message) {
+                    printErr("lodrix-log: MQTT: " + message.toStdString() + "\n");
+                });
+    }
+    if (!m_options.device.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::exists(m_options.device, ec)) {
+            printErr("lodrix-log: " + formats::shownText(m_options.device, 200) +
+                     ": no such device\n");
+            return kExitPort;
+        }
+    }
+
+    if (!m_session.start()) {
+        printErr("lodrix-log: " + (m_startFailure ? describe(*m_startFailure) : "cannot open") +
+                 "\n");
+        return kExitPort;
+    }
+    m_stage = Stage::Running;
+    if (m_fleet) m_healthTimer.start();
+    if (m_options.durationMs > 0) {
+        m_durationTimer.start(std::chrono::milliseconds(m_options.durationMs));
+    }
+    return std::nullopt;
+}
+
+void LogRun::onReading(const capture::Reading& reading) {
+    if (m_stage != Stage::Running) return;
+    const formats::ReadingStamp stamp{reading.timestamp, reading.time, reading.elapsed};
+    // The session wrote the files already; then the network, then standard output, which may
+    // be a pipe that closes.
+    if (m_fleet) m_fleet->publishReading(stamp, reading.typed);
+    if (!m_options.quiet) {
+        std::string shown;
+        switch (m_options.format) {
+            case LogOptions::Format::Text: {
+                const std::string line = withoutLineEnd(reading.typed.line);
+                shown =
+                    reading.timestamp + "  " +
+                    (reading.typed.text.empty() ? line : reading.typed.text + "  (" + line + ")") +
+                    "\n";
+                break;
+            }
+            case LogOptions::Format::Jsonl:
+                shown = formats::jsonLine(stamp, reading.typed);
+                break;
+            case LogOptions::Format::Influx:
+                shown = formats::influxLine(meterId(), stamp, reading.typed);
+                break;
+        }
+        if (!printOut(shown)) {
+            outputFailed();
+            return;
+        }
+    }
+    if (m_options.count > 0 && ++m_readings >= m_options.count) finish(kExitOk);
+}
+
+void LogRun::onFailure(const capture::Failure& failure) {
+    if (m_stage == Stage::Starting) {
+        m_startFailure = failure;
+        return;
+    }
+    // A decoder that failed would fail again; the port's troubles are the session's to mend.
+    if (m_stage == Stage::Running && failure.kind == capture::Failure::Kind::DecoderFailed) {
+        finish(kExitDecoder, describe(failure));
+    }
+}
+
+void LogRun::onLinkLost(const capture::Failure& failure) {
+    if (m_stage != Stage::Running) return;
+    m_lostAt = formats::isoTimeNow();
+    std::string what = describe(failure);
+    if (!what.empty() && what.back() == '.') what.pop_back();
+    printErr("lodrix-log: " + what + "; trying to reopen it every " +
+             std::to_string(m_session.reconnectInterval().count() / 1000) + " s\n");
+    note(m_lostAt + " link lost");
+}
+
+void LogRun::onLinkBack(std::chrono::milliseconds gap) {
+    if (m_stage != Stage::Running) return;
+    note(formats::isoTimeNow() + " link back on " + where() + " after a gap of " +
+         formats::csvSeconds(gap.count()) + " s (lost at " + m_lostAt + ")");
+}
+
+void LogRun::onRecordingFailed(const capture::RecordingProblem& problem) {
+    const bool csv = problem.kind == capture::RecordingProblem::Kind::CsvWriteFailed;
+    finish(kExitOutputFile,
+           std::string(csv ? "writing the CSV file failed: " : "writing the journal failed: ") +
+               problem.detail);
+}
+
+void LogRun::note(const std::string& text) {
+    if (m_options.quiet) {
+        printErr("# " + text + "\n");
+    } else if (!printOut("# " + text + "\n")) {
+        outputFailed();
+    }
+}
+
+void LogRun::outputFailed() {
+    // The files are complete already: each reading reaches them before standard output.
+    const int cause = errno;
+    finish(kExitFailure, std::string("standard output: ") +
+                             (cause == EPIPE ? "closed by the reader" : std::strerror(cause)) +
+                             "; the files are complete");
+}
+
+std::string LogRun::meterId() const {
+    if (!m_options.fleet.meterId.empty()) return m_options.fleet.meterId;
+    if (!m_options.device.empty()) {
+        return std::filesystem::path(m_options.device).filename().string();
+    }
+    return "com" + std::to_string(m_options.port);
+}
+
+std::string LogRun::where() const {
+    return m_session.portIdentity().device.toStdString();
+}
+
+void LogRun::publishHealth() {
+    if (!m_fleet) return;
+    const capture::LinkHealth& health = m_session.health();
+    nlohmann::ordered_json counters;
+    counters["requests"] = health.requests;
+    counters["replies"] = health.replies;
+    counters["time_outs"] = health.timeOuts;
+    counters["frames_dropped"] = health.droppedFrames;
+    counters["bad_frames"] = health.badFrames;
+    counters["bytes_discarded"] = health.discardedBytes;
+    counters["readings"] = health.readings;
+    counters["zero_results"] = health.nothingToShow;
+    counters["link_losses"] = m_session.linkLosses();
+    counters["seconds_without_link"] =
+        std::chrono::duration<double>(m_session.withoutLink()).count();
+    counters["mqtt_dropped"] = m_fleet->stats().dropped;
+    m_fleet->publishHealth(counters);
+}
+
+void LogRun::finish(int exitCode, const std::string& message) {
+    if (m_stage == Stage::Finished) return;
+    m_stage = Stage::Finished;
+    m_session.stop();
+    m_healthTimer.stop();
+    m_durationTimer.stop();
+    if (m_fleet) {
+        publishHealth();
+        if (!m_fleet->shutdown()) {
+            printErr("lodrix-log: MQTT: not every reading reached the broker before the end\n");
+        }
+    }
+    m_session.stopRecording(message);
+    if (!message.empty() && exitCode != kExitOk) printErr("lodrix-log: " + message + "\n");
+    printErr(healthSummary(m_session.health(), m_session.linkLosses(), m_session.withoutLink()));
+    // Left to the event loop: this may run inside a handler of the session.
+    QMetaObject::invokeMethod(
+        this, [this, exitCode] { emit finished(exitCode); }, Qt::QueuedConnection);
+}
+
+}  // namespace lodrix_log

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "apps/lodrix_log/log_options.h"
+#include "apps/lodrix_log/signal_pipe.h"
+#include "capture/session.h"
+#include "fleet/fleet_output.h"
+
+namespace lodrix_log {
+
+// One logging run as lodrix-log shows it: the capture session on the chosen port, each reading
+// on standard output (and through the session to the CSV file and the journal), the network
+// output, what happens to the link on standard error, and the link health at the end.
+class LogRun : public QObject {
+    Q_OBJECT
+
+public:
+    // Exit codes, as the manual page lists them.
+    static constexpr int kExitOk = 0;
+    static constexpr int kExitFailure = 1;
+    static constexpr int kExitUsage = 2;
+    static constexpr int kExitOutputFile = 3;
+    static constexpr int kExitPort = 4;
+    static constexpr int kExitDecoder = 5;
+
+    static constexpr std::chrono::milliseconds kHealthInterval{60000};
+
+    LogRun(const LogOptions& options, capture::DecoderFactory& decoders,
+           QObject* parent = nullptr);
+    ~LogRun() override;
+
+    // Opens the files and the port and starts capture; an exit code when that fails.
+    std::optional<int> start();
+
+signals:
+    // The run is over (count, duration, signal or failure); files are closed.
+    void finished(int exitCode);
+
+private:
+    enum class Stage { Starting, Running, Finished };
+
+    void onReading(const capture::Reading& reading);
+    void onFailure(const capture::Failure& failure);
+    void onLinkLost(const capture::Failure& failure);
+    void onLinkBack(std::chrono::milliseconds gap);
+    void onRecordingFailed(const capture::RecordingProblem& problem);
+    void finish(int exitCode, const std::string& message = {});
+    void publishHealth();
+    void outputFailed();
+    void note(const std::string& text);  // a "#" line on standard output (stderr when quiet)
+    std::string meterId() const;
+    std::string where() const;
+
+    LogOptions m_options;
+    capture::Session m_session;
+    SignalPipe m_signals;
+    std::unique_ptr<fleet::FleetOutput> m_fleet;  // none without --mqtt
+    QTimer m_healthTimer;
+    QTimer m_durationTimer;
+    Stage m_stage = Stage::Starting;
+    std::optional<capture::Failure> m_startFailure;
+    std::string m_lostAt;
+    long m_readings = 0;
+};
+
+}  // namespace lodrix_log

@@ -1,0 +1,83 @@
+#include "apps/lodrix_log/log_texts.h"
+
+#include <iomanip>
+#include <sstream>
+
+#include "formats/reading_csv.h"
+#include "platform/serial/port_map.h"
+
+namespace lodrix_log {
+namespace {
+
+std::string hex4(std::uint16_t value) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text(4, '0');
+    for (int i = 3; i >= 0; --i, value >>= 4)
+        text[static_cast<std::size_t>(i)] = digits[value & 15];
+    return text;
+}
+
+}  // namespace
+
+std::string healthSummary(const capture::LinkHealth& health, long linkLosses,
+                          std::chrono::milliseconds withoutLink) {
+    struct Row {
+        const char* name;
+        std::string value;
+    };
+    const Row rows[] = {
+        {"requests sent", std::to_string(health.requests)},
+        {"replies", std::to_string(health.replies)},
+        {"time-outs", std::to_string(health.timeOuts)},
+        {"frames dropped", std::to_string(health.droppedFrames)},
+        {"bad frames", std::to_string(health.badFrames)},
+        {"bytes discarded", std::to_string(health.discardedBytes)},
+        {"readings", std::to_string(health.readings)},
+        {"\"0\" results", std::to_string(health.nothingToShow)},
+        {"link losses", std::to_string(linkLosses)},
+        {"time without link", formats::csvSeconds(withoutLink.count()) + " s"},
+    };
+    std::ostringstream out;
+    out << "link health:\n";
+    for (const Row& row : rows) {
+        out << "  " << std::left << std::setw(19) << (std::string(row.name) + ":") << row.value
+            << '\n';
+    }
+    return out.str();
+}
+
+std::string listingText(const std::vector<capture::ListedDevice>& devices,
+                        const std::vector<capture::PortLink>& links) {
+    std::ostringstream out;
+    std::vector<bool> shown(links.size(), false);
+    if (devices.empty()) out << "no serial devices listed by the system\n";
+    for (const capture::ListedDevice& d : devices) {
+        out << d.device << '\n';
+        if (d.vendorId || d.productId) {
+            out << "  usb id:       " << (d.vendorId ? hex4(*d.vendorId) : "????") << ':'
+                << (d.productId ? hex4(*d.productId) : "????") << '\n';
+        }
+        if (!d.serialNumber.empty()) out << "  serial:       " << d.serialNumber << '\n';
+        if (!d.description.empty()) out << "  description:  " << d.description << '\n';
+        if (!d.manufacturer.empty()) out << "  manufacturer: " << d.manufacturer << '\n';
+        for (std::size_t i = 0; i < links.size(); ++i) {
+            if (links[i].target != d.device) continue;
+            out << "  linked as:    " << serial::PortMap::portLabel(links[i].port) << " ("
+                << links[i].link << ")\n";
+            shown[i] = true;
+        }
+    }
+    bool heading = false;
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        if (shown[i]) continue;
+        if (!heading) {
+            out << "links to devices not listed above:\n";
+            heading = true;
+        }
+        out << "  " << serial::PortMap::portLabel(links[i].port) << " -> " << links[i].target
+            << (links[i].targetExists ? "" : " (missing)") << " (" << links[i].link << ")\n";
+    }
+    return out.str();
+}
+
+}  // namespace lodrix_log

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "capture/capture_cycle.h"
+#include "capture/port_listing.h"
+
+// What lodrix-log prints at the end of a run and for --list.
+namespace lodrix_log {
+
+// The link health at the end of a run, one "name: value" line a count.
+std::string healthSummary(const capture::LinkHealth& health, long linkLosses,
+                          std::chrono::milliseconds withoutLink);
+
+// What --list shows: each device with the ComN links that point at it, then the links that
+// point at devices not listed (pseudo-terminals, unplugged adapters).
+std::string listingText(const std::vector<capture::ListedDevice>& devices,
+                        const std::vector<capture::PortLink>& links);
+
+}  // namespace lodrix_log

@@ -1,0 +1,125 @@
+#include "apps/wording/messages.h"
+
+#include <QCoreApplication>
+#include <vector>
+
+#include "formats/hex_line.h"
+#include "platform/serial/port_map.h"
+
+namespace wording {
+namespace {
+
+using Cause = serial::SerialError::Cause;
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("wording", text);
+}
+
+// How the port is named: the device alone when the user gave it, else "Com1 (/dev/ttyUSB0)".
+QString where(const serial::PortIdentity& port) {
+    if (port.byDevice) return port.device;
+    return tr("%1 (%2)").arg(QString::fromStdString(serial::PortMap::portLabel(port.port)),
+                             port.device);
+}
+
+// What happened and what to do, without naming the port.
+QString causeText(Cause cause, const serial::PortIdentity& port) {
+    switch (cause) {
+        case Cause::NoSuchDevice:
+            if (port.byDevice) return tr("no such device");
+            if (!port.linked) {
+                return tr("no such device. To use another device for this port, link it, e.g.: "
+                          "ln -s /dev/ttyUSB0 %1")
+                    .arg(port.link);
+            }
+            return tr("no such device; %1 points to it. Plug in the adapter, or point the link "
+                      "at the right device.")
+                .arg(port.link);
+        case Cause::PermissionDenied:
+            return tr(
+                "permission denied. Add your user to the dialout group (sudo usermod -aG "
+                "dialout $USER), then log out and in again.");
+        case Cause::InUse:
+            return tr(
+                "the port is in use by another program. Close that program or choose "
+                "another port.");
+        case Cause::NotResponding:
+            return tr(
+                "the device does not respond; there may be no serial port hardware behind "
+                "it. Choose another port.");
+        case Cause::DeviceLost:
+            return tr(
+                "the device went away (adapter unplugged or the other side closed); the "
+                "port has been closed.");
+        case Cause::PortClosed:
+            return tr("the port is not open.");
+        case Cause::WriteFailed:
+            return tr("sending failed.");
+        case Cause::BadSettings:
+        case Cause::BadValue:
+        case Cause::Other:
+            break;
+    }
+    return tr("the port cannot be used.");
+}
+
+QString withDetail(QString text, const QString& detail) {
+    if (!detail.isEmpty()) text += tr(" (%1)").arg(detail);
+    return text;
+}
+
+}  // namespace
+
+QString portFailure(Cause cause, const serial::PortIdentity& port, const QString& detail) {
+    return withDetail(tr("%1: %2").arg(where(port), causeText(cause, port)), detail);
+}
+
+QString serialError(const serial::SerialError& error) {
+    if (!error.aboutPort()) return error.detail();
+    return portFailure(error.cause(), error.port(), error.detail());
+}
+
+QString failure(const capture::Failure& failure) {
+    if (failure.kind == capture::Failure::Kind::DecoderFailed) {
+        return tr("The decoder %1 failed: %2")
+            .arg(QString::fromStdString(failure.decoderClass), failure.detail);
+    }
+    if (!failure.aboutPort || !failure.cause || failure.port.device.isEmpty()) {
+        return failure.detail;
+    }
+    return portFailure(*failure.cause, failure.port, failure.detail);
+}
+
+QString probeResult(const capture::ProbeResult& result) {
+    using Answer = capture::ProbeResult::Answer;
+    const QString device = QString::fromStdString(result.device);
+    switch (result.answer) {
+        case Answer::CannotOpen: {
+            const serial::SerialError& error = result.openError.value_or(serial::SerialError());
+            const QString why =
+                error.aboutPort()
+                    ? withDetail(causeText(error.cause(), error.port()), error.detail())
+                    : error.detail();
+            return tr("%1: cannot open: %2").arg(device, why);
+        }
+        case Answer::None:
+            return tr("%1: no answer").arg(device);
+        case Answer::Short:
+            return tr("%1: answers like a meter (14-byte reply)").arg(device);
+        case Answer::Long:
+            return tr("%1: answers like a meter (22-byte reply)").arg(device);
+        case Answer::Other:
+            break;
+    }
+    constexpr qsizetype kShownBytes = 32;  // of a reply that is no meter's
+    const QByteArray shown = result.reply.left(kShownBytes);
+    const std::vector<std::uint8_t> bytes(shown.begin(), shown.end());
+    QString text = tr("%1: %2 bytes, not a meter reply: %3")
+                       .arg(device)
+                       .arg(result.reply.size())
+                       .arg(QString::fromStdString(formats::formatHex(bytes)));
+    if (result.reply.size() > kShownBytes) text += QStringLiteral(" ...");
+    return text;
+}
+
+}  // namespace wording

@@ -1,0 +1,91 @@
+#include "capture/probe.h"
+
+#include "capture/meter_link.h"
+#include "platform/serial/port_map.h"
+#include "platform/serial/system_serial_port.h"
+#include "protocol/meter_protocol.h"
+
+namespace capture {
+namespace {
+
+// A device that keeps sending is no meter: collecting stops after this much.
+constexpr qsizetype kMostCollected = 4 * protocol::kLongLength;
+
+std::span<const std::uint8_t> span(const QByteArray& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+            static_cast<std::size_t>(bytes.size())};
+}
+
+}  // namespace
+
+ProbeResult::Answer classifyReply(const QByteArray& reply) {
+    using Answer = ProbeResult::Answer;
+    if (reply.isEmpty()) return Answer::None;
+    const auto bytes = span(reply);
+    const std::size_t length = protocol::replyLength(bytes);
+    if (!protocol::isCompleteReply(bytes) || bytes.size() != length) return Answer::Other;
+    if (length == protocol::kShortLength) return Answer::Short;
+    const auto head = bytes.first(protocol::kFirstReadLength);
+    const auto tail = bytes.subspan(protocol::kFirstReadLength);
+    return protocol::isPlainlyNotAReply(head, tail) ? Answer::Other : Answer::Long;
+}
+
+bool isWholeReply(const QByteArray& reply) {
+    return protocol::isCompleteReply(span(reply));
+}
+
+Probe::Probe(std::string device, std::chrono::milliseconds wait, QObject* parent)
+    : QObject(parent) {
+    m_result.device = std::move(device);
+    m_deadline.setSingleShot(true);
+    m_deadline.setInterval(wait);
+    connect(&m_deadline, &QTimer::timeout, this, &Probe::finish);
+}
+
+Probe::~Probe() = default;
+
+void Probe::start() {
+    m_port =
+        std::make_unique<serial::SystemSerialPort>(serial::PortMap::forDevice(m_result.device));
+    MeterLink link(*m_port);
+    try {
+        link.open(serial::PortMap::kFirstPort);
+    } catch (const serial::SerialError& e) {
+        m_result.answer = ProbeResult::Answer::CannotOpen;
+        m_result.openError = e;
+        m_done = true;
+        emit finished(m_result);
+        return;
+    }
+    connect(m_port.get(), &serial::SerialPort::bytesArrived, this, &Probe::collect);
+    connect(m_port.get(), &serial::SerialPort::deviceLost, this, &Probe::finish);
+    try {
+        link.sendRequest();
+    } catch (const serial::SerialError&) {
+        // A device that fails the request simply gave no answer.
+        finish();
+        return;
+    }
+    m_deadline.start();
+}
+
+void Probe::collect() {
+    m_result.reply += m_port->take(kMostCollected - m_result.reply.size());
+    if (isWholeReply(m_result.reply) || m_result.reply.size() >= kMostCollected) finish();
+}
+
+void Probe::finish() {
+    if (m_done) return;
+    m_done = true;
+    m_deadline.stop();
+    if (m_port->isOpen()) {
+        try {
+            m_port->close();
+        } catch (const serial::SerialError&) {
+        }
+    }
+    m_result.answer = classifyReply(m_result.reply);
+    emit finished(m_result);
+}
+
+}  // namespace capture

@@ -1,0 +1,174 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "capture/capture_cycle.h"
+#include "capture/decoder_factory.h"
+#include "capture/failure.h"
+#include "capture/reconnector.h"
+#include "capture/recording.h"
+#include "decoders/families.h"
+#include "decoders/reading/typed_reading.h"
+#include "formats/timestamp.h"
+#include "platform/serial/port_map.h"
+#include "platform/serial/serial_port.h"
+
+namespace capture {
+
+// Where the meter is and which decoder reads it.
+struct Connection {
+    std::string device;  // a device path; empty: the port number
+    int port = serial::PortMap::kFirstPort;
+    std::string decoderClass = std::string(decoders::defaultMeterFamily().className);
+
+    // The family of the decoder class; nullptr for a class of no family known here.
+    const decoders::MeterFamilyRow* family() const;
+    bool operator==(const Connection&) const = default;
+};
+
+// The port map a connection resolves through: the comN links, or its device for every number.
+serial::PortMap portMapFor(const Connection& connection);
+// The system's serial port for a connection.
+std::unique_ptr<serial::SerialPort> systemPortFor(const Connection& connection);
+
+// What a front end shows of a session.
+enum class SessionState {
+    Stopped,     // not capturing
+    Connecting,  // the port is open; no reply since it opened
+    Live,        // the meter answers
+    Silent,      // the port is open, but no reply for the silence notice
+    NoLink,      // the link was lost; it is reopened every reconnect interval
+};
+
+// One reading as the session reports it.
+struct Reading {
+    formats::SystemTime time;           // when its reply was handled
+    std::string timestamp;              // the same in ISO 8601, local time with ms and offset
+    std::chrono::milliseconds elapsed;  // since capture first started in this session
+    std::vector<std::uint8_t> frame;    // the measurement frame
+    decoders::TypedReading typed;       // what it means; typed.line is the decoder's line
+};
+
+struct SessionOptions {
+    bool reconnect = true;  // reopen a lost link; else a loss stops capture
+    std::chrono::milliseconds silenceNotice{10000};
+    std::chrono::milliseconds reconnectInterval = Reconnector::kInterval;
+};
+
+// One meter captured: the port, the polling cycle, reopening a lost link, the silence watch,
+// the typed reading of each frame, the optional recording (CSV rows, link journal) and the
+// health counters, behind one explicit state and a few events. Front ends present the events
+// and word them their own way. Takes its port and its decoder factory as arguments; nothing in
+// it blocks the event loop, so several sessions share one.
+class Session : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds kSyncInterval{5000};  // recorded files to disk
+
+    Session(Connection connection, std::unique_ptr<serial::SerialPort> port,
+            DecoderFactory& decoders, SessionOptions options = {}, QObject* parent = nullptr);
+    ~Session() override;
+
+    const Connection& connection() const { return m_connection; }
+    const SessionOptions& options() const { return m_options; }
+    SessionState state() const { return m_state; }
+    bool running() const { return m_state != SessionState::Stopped; }
+
+    // The port number of the next start; throws serial::SerialError (BadValue) for a number
+    // other than 1 to 16.
+    int portNumber() const { return m_cycle.portNumber(); }
+    void setPortNumber(int port);
+
+    // Whether the decoder can be created, before anything opens: nullopt, or why not.
+    std::optional<Failure> checkDecoder();
+    // Opens the port and starts capturing; false when it cannot open (failed() told why).
+    bool start();
+    // Stops capturing and reopening and closes the port. A refused close is reported through
+    // failed() and capture goes on.
+    void stop();
+    // The end of a program or a window: stops as stop() does, but a refused close is not
+    // reported, as there is no one left to tell.
+    void shutDown();
+
+    // Records from now on (before start() too); nothing stays open on a problem.
+    std::optional<RecordingProblem> startRecording(const RecordingPaths& paths);
+    // Ends the recording, with a note of why in the journal when `why` is given.
+    void stopRecording(std::string_view why = {});
+    const Recording& recording() const { return m_recording; }
+    // How long the recording has run; zero without one.
+    std::chrono::milliseconds recordingFor() const;
+
+    const LinkHealth& health() const { return m_cycle.health(); }
+    long linkLosses() const { return m_reconnector.losses(); }
+    std::chrono::milliseconds withoutLink() const { return m_reconnector.withoutLink(); }
+    std::chrono::milliseconds reconnectInterval() const { return m_reconnector.interval(); }
+    serial::PortIdentity portIdentity() const { return m_port->identity(); }
+    // How long the meter has not answered while the port is open: since its last reply, or
+    // since the port opened.
+    std::chrono::milliseconds sinceLastReply() const;
+
+signals:
+    void stateChanged(capture::SessionState state);
+    void portNumberChanged(int port);
+    void readingArrived(const capture::Reading& reading);
+    // The link went away (device lost, a request could not be sent); reopening begins.
+    void linkLost(const capture::Failure& failure);
+    // Capture runs again after a gap of `gap`.
+    void linkBack(std::chrono::milliseconds gap);
+    // No reply for the silence notice while the port is open.
+    void silent();
+    // A reply came after silent(), whatever happened in between.
+    void answeringAgain();
+    // Capture stopped: by stop(), or for a failure that ends it.
+    void stopped();
+    // A start, a stop or capture failed; a failure that ends capture comes before stopped().
+    void failed(const capture::Failure& failure);
+    // Writing the recording failed; it is stopped once the handlers return.
+    void recordingFailed(const capture::RecordingProblem& problem);
+    // The link health changed (a request went out, a reply was handled).
+    void healthChanged();
+
+private:
+    void onFailure(const Failure& failure);
+    void onLinkLost(const Failure& failure);
+    void onLinkBack(std::chrono::milliseconds gap);
+    void onFrame(const QByteArray& frame);
+    void onSilence();
+    void noteReply();
+    bool reopen();
+    void toStopped();
+    void setState(SessionState state);
+    void journal(formats::JournalDirection direction, const QByteArray& bytes);
+    void note(std::string_view text);
+    void recordingProblem(const RecordingProblem& problem);
+    std::string deviceName() const;
+
+    Connection m_connection;
+    SessionOptions m_options;
+    const decoders::MeterFamilyRow* m_family;
+    DecoderFactory& m_decoders;
+    std::unique_ptr<serial::SerialPort> m_port;
+    CaptureCycle m_cycle;
+    Reconnector m_reconnector;
+    Recording m_recording;
+    QTimer m_silenceTimer;
+    QTimer m_syncTimer;
+    QElapsedTimer m_lastReply;       // since the last reply, or since the port opened
+    QElapsedTimer m_sinceStart;      // since capture first started
+    QElapsedTimer m_sinceRecording;  // since the recording began
+    SessionState m_state = SessionState::Stopped;
+    bool m_silenceNoticed = false;  // silent() told, no reply since
+    std::string m_lostAt;           // time stamp of the last loss
+};
+
+}  // namespace capture

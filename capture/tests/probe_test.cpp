@@ -1,0 +1,73 @@
+// The probe: its verdicts on what came back, and a probe of a real device that leaves the
+// event loop running while it waits.
+#include "capture/probe.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "tests/support/event_wait.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/scripted_meter.h"
+
+namespace capture {
+namespace {
+
+TEST(Probe, ClassifiesReplies) {
+    const QByteArray shortReply = QByteArray::fromHex("100200070600000020312E323334");
+    const QByteArray longReply =
+        QByteArray::fromHex("1002000F0600000020312E3233343536452B30491003");
+    struct Case {
+        const char* name;
+        QByteArray reply;
+        ProbeResult::Answer answer;
+        bool complete;
+    } cases[] = {
+        {"nothing", {}, ProbeResult::Answer::None, false},
+        {"short", shortReply, ProbeResult::Answer::Short, true},
+        {"long", longReply, ProbeResult::Answer::Long, true},
+        {"long without its end", longReply.left(20), ProbeResult::Answer::Other, false},
+        {"long with a wrong end", longReply.left(21) + "x", ProbeResult::Answer::Other, true},
+        {"modem", QByteArray("OK\r\n"), ProbeResult::Answer::Other, false},
+        {"short and more", shortReply + "56", ProbeResult::Answer::Other, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(classifyReply(c.reply), c.answer) << c.name;
+        EXPECT_EQ(isWholeReply(c.reply), c.complete) << c.name;
+    }
+}
+
+TEST(Probe, AsksADeviceWithoutBlocking) {
+    using namespace std::chrono_literals;
+    support::PtyPair pty;
+    support::ScriptedMeter meter(pty);
+    Probe probe(pty.slavePath());
+    std::optional<ProbeResult> result;
+    QObject::connect(&probe, &Probe::finished, &probe,
+                     [&](const ProbeResult& r) { result = r; });
+    std::thread answer([&] {
+        if (meter.awaitRequest(2s)) {
+            std::this_thread::sleep_for(100ms);
+            meter.send({support::ScriptedMeter::reply(0, 6, " 1.23456E+0")});
+        }
+    });
+    probe.start();
+    EXPECT_FALSE(result) << "start() waited for the answer";
+    EXPECT_TRUE(support::waitUntil([&] { return result.has_value(); }, 3s));
+    answer.join();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->answer, ProbeResult::Answer::Long);
+    EXPECT_EQ(result->reply.size(), 22);
+
+    // Nothing to open: the answer comes at once, with the reason.
+    Probe missing("/dev/no-such-meter");
+    missing.start();
+    ASSERT_TRUE(missing.done());
+    EXPECT_EQ(missing.result().answer, ProbeResult::Answer::CannotOpen);
+    ASSERT_TRUE(missing.result().openError);
+    EXPECT_EQ(missing.result().openError->cause(), serial::SerialError::Cause::NoSuchDevice);
+    EXPECT_TRUE(missing.result().openError->port().byDevice);
+}
+
+}  // namespace
+}  // namespace capture

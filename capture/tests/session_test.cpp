@@ -1,0 +1,289 @@
+// The capture session: its states and events, the silence watch across a lost link, failures,
+// recording, and two sessions sharing one event loop.
+#include "capture/session.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <QSignalSpy>
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/serial/fake_serial_port.h"
+#include "platform/serial/system_serial_port.h"
+#include "tests/support/bytes.h"
+#include "tests/support/event_wait.h"
+#include "tests/support/process_runner.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/scripted_decoders.h"
+#include "tests/support/scripted_meter.h"
+
+namespace capture {
+namespace {
+
+using namespace std::chrono_literals;
+using support::qbytes;
+using support::ScriptedMeter;
+using support::waitUntil;
+
+// A VX-90 reply showing DC volts.
+QByteArray dcVolts(const char* display = " 1.23456E+0") {
+    return qbytes(ScriptedMeter::reply(0, 6, display));
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A session on a scripted port with the real VX-90 decoding core. The connection names an
+// existing file as its device, so that reopening finds the device there.
+class SessionOnFake : public ::testing::Test {
+protected:
+    void make(SessionOptions options = {}) {
+        std::ofstream(m_device) << "";
+        auto port = std::make_unique<serial::FakeSerialPort>();
+        m_port = port.get();
+        m_session = std::make_unique<Session>(Connection{m_device, 1, "Tervin2.BmClass2"},
+                                              std::move(port), m_decoders, options);
+        QObject::connect(m_session.get(), &Session::stateChanged, m_session.get(),
+                         [this](SessionState state) { m_states.push_back(state); });
+        auto event = [this](const char* name) {
+            return [this, name] { m_events.push_back(name); };
+        };
+        QObject::connect(m_session.get(), &Session::silent, m_session.get(), event("silent"));
+        QObject::connect(m_session.get(), &Session::answeringAgain, m_session.get(),
+                         event("answering again"));
+        QObject::connect(m_session.get(), &Session::linkLost, m_session.get(),
+                         event("link lost"));
+        QObject::connect(m_session.get(), &Session::linkBack, m_session.get(),
+                         event("link back"));
+        QObject::connect(m_session.get(), &Session::stopped, m_session.get(), event("stopped"));
+        QObject::connect(m_session.get(), &Session::failed, m_session.get(),
+                         [this](const Failure& f) {
+                             m_failures.push_back(f);
+                             m_events.push_back("failed");
+                         });
+        QObject::connect(m_session.get(), &Session::readingArrived, m_session.get(),
+                         [this](const Reading& r) { m_readings.push_back(r); });
+    }
+
+    support::TempDir m_dir;
+    std::string m_device = m_dir.path() + "/meter";
+    support::CoreDecoderFactory m_decoders;
+    serial::FakeSerialPort* m_port = nullptr;
+    std::vector<SessionState> m_states;
+    std::vector<std::string> m_events;
+    std::vector<Failure> m_failures;
+    std::vector<Reading> m_readings;
+    std::unique_ptr<Session> m_session;  // last: it goes first
+};
+
+TEST_F(SessionOnFake, ReadingsCarryTheirTimeLineAndMeaning) {
+    make();
+    ASSERT_TRUE(m_session->start());
+    EXPECT_EQ(m_session->state(), SessionState::Connecting);
+    const auto before = std::chrono::system_clock::now();
+    m_port->deliver(dcVolts());
+    ASSERT_EQ(m_readings.size(), 1u);
+    EXPECT_EQ(m_session->state(), SessionState::Live);
+    const Reading& r = m_readings[0];
+    EXPECT_EQ(r.typed.line, "DCV, 1.23456E+0\r\n");
+    EXPECT_EQ(r.typed.text, "1.23456 V DC");
+    EXPECT_EQ(r.frame.size(), 22u);
+    EXPECT_GE(r.time, before);
+    EXPECT_EQ(r.timestamp.size(), std::string("2024-05-01T12:00:00.123+02:00").size());
+    EXPECT_GE(r.elapsed.count(), 0);
+    // A frame with nothing to show counts, but is no reading.
+    m_port->deliver(dcVolts(" 1.2?456E+0"));
+    EXPECT_EQ(m_readings.size(), 1u);
+    EXPECT_EQ(m_session->health().nothingToShow, 1);
+    EXPECT_EQ(m_session->health().readings, 1);
+    m_session->stop();
+    EXPECT_EQ(m_session->state(), SessionState::Stopped);
+    EXPECT_EQ(m_states, (std::vector<SessionState>{SessionState::Connecting, SessionState::Live,
+                                                    SessionState::Stopped}));
+    EXPECT_EQ(m_events, std::vector<std::string>{"stopped"});
+}
+
+// Silence, then the device goes away, comes back, and answers: the session says the meter
+// answers again, once, whatever happened in between; the journal tells the same story.
+TEST_F(SessionOnFake, SilenceThenALostLinkThenRepliesEndInAnsweringAgain) {
+    make({.reconnect = true, .silenceNotice = 150ms, .reconnectInterval = 50ms});
+    const std::string journal = m_dir.path() + "/run.journal";
+    ASSERT_FALSE(m_session->startRecording({"", journal}));
+    ASSERT_TRUE(m_session->start());
+    ASSERT_TRUE(waitUntil([&] { return m_session->state() == SessionState::Silent; }, 2s));
+    EXPECT_EQ(m_events, std::vector<std::string>{"silent"});
+
+    m_port->loseDevice();
+    EXPECT_EQ(m_session->state(), SessionState::NoLink);
+    ASSERT_TRUE(waitUntil([&] { return m_session->state() == SessionState::Connecting; }, 2s));
+    EXPECT_EQ(m_port->openCount(), 2);
+    EXPECT_EQ(m_session->linkLosses(), 1);
+
+    m_port->deliver(dcVolts());
+    EXPECT_EQ(m_session->state(), SessionState::Live);
+    m_port->deliver(dcVolts());
+    EXPECT_EQ(m_events, (std::vector<std::string>{"silent", "link lost", "link back",
+                                                   "answering again"}));
+    EXPECT_EQ(m_readings.size(), 2u);
+    EXPECT_TRUE(m_failures.empty());
+
+    m_session->stopRecording();
+    const std::string text = readFile(journal);
+    std::size_t at = 0;
+    for (const char* note : {" start: ", " the meter does not answer\n", " link lost: ",
+                             " link back on ", " the meter answers again\n", " end\n"}) {
+        const std::size_t found = text.find(note, at);
+        ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << note << "\n"
+                                            << text;
+        at = found;
+    }
+}
+
+TEST_F(SessionOnFake, FailuresAndWhatTheyLeave) {
+    using Kind = Failure::Kind;
+    using Cause = serial::SerialError::Cause;
+    // A port that cannot be opened: told, and the session stays stopped.
+    make();
+    m_port->failNextOpen(serial::SerialError(Cause::InUse, {1, "fake", {}, false}));
+    EXPECT_FALSE(m_session->start());
+    ASSERT_EQ(m_failures.size(), 1u);
+    EXPECT_EQ(m_failures[0].kind, Kind::OpenFailed);
+    EXPECT_EQ(m_session->state(), SessionState::Stopped);
+    EXPECT_TRUE(m_states.empty());
+
+    // A refused close: told, and capture goes on.
+    ASSERT_TRUE(m_session->start());
+    m_port->failNextClose(serial::SerialError(Cause::Other, QStringLiteral("cannot close")));
+    m_session->stop();
+    ASSERT_EQ(m_failures.size(), 2u);
+    EXPECT_EQ(m_failures[1].kind, Kind::CloseFailed);
+    EXPECT_TRUE(m_session->running());
+
+    // Without reconnecting, a lost device ends capture: the failure, then stopped.
+    make({.reconnect = false});
+    m_events.clear();
+    ASSERT_TRUE(m_session->start());
+    m_port->loseDevice();
+    EXPECT_EQ(m_events, (std::vector<std::string>{"failed", "stopped"}));
+    EXPECT_EQ(m_failures.back().kind, Kind::DeviceLost);
+    EXPECT_EQ(m_session->state(), SessionState::Stopped);
+}
+
+TEST(SessionDecoder, ADecoderThatFailsEndsCaptureEvenWhileReconnecting) {
+    support::ScriptedDecoderFactory decoders;
+    auto port = std::make_unique<serial::FakeSerialPort>();
+    serial::FakeSerialPort& fake = *port;
+    Session session({}, std::move(port), decoders);
+    decoders.createFailure = "not registered";
+    ASSERT_TRUE(session.checkDecoder());
+    EXPECT_EQ(session.checkDecoder()->kind, Failure::Kind::DecoderFailed);
+    EXPECT_EQ(session.checkDecoder()->detail, QStringLiteral("not registered"));
+    QSignalSpy failures(&session, &Session::failed);
+    QSignalSpy stops(&session, &Session::stopped);
+    ASSERT_TRUE(session.start());
+    fake.deliver(dcVolts());
+    ASSERT_EQ(failures.count(), 1);
+    EXPECT_EQ(failures.at(0).at(0).value<Failure>().kind, Failure::Kind::DecoderFailed);
+    EXPECT_EQ(stops.count(), 1);
+    EXPECT_EQ(session.state(), SessionState::Stopped);
+    EXPECT_FALSE(fake.isOpen());
+}
+
+TEST_F(SessionOnFake, RecordingRowsFilesAndAFailedWrite) {
+    make();
+    const std::string csv = m_dir.path() + "/run.csv";
+    // One file for both is refused before anything is written.
+    const auto same = m_session->startRecording({csv, csv});
+    ASSERT_TRUE(same);
+    EXPECT_EQ(same->kind, RecordingProblem::Kind::SameFile);
+    EXPECT_FALSE(m_session->recording().active());
+
+    ASSERT_FALSE(m_session->startRecording({csv, ""}));
+    ASSERT_TRUE(m_session->start());
+    for (int i = 0; i < 3; ++i) m_port->deliver(dcVolts());
+    EXPECT_EQ(m_session->recording().rows(), 3);
+
+    // The file may grow no further: the write fails, the recording ends and is told once;
+    // readings go on.
+    QSignalSpy problems(m_session.get(), &Session::recordingFailed);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = readFile(csv).size();
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    m_port->deliver(dcVolts());
+    m_port->deliver(dcVolts());
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, oldHandler);
+    ASSERT_EQ(problems.count(), 1);
+    EXPECT_EQ(problems.at(0).at(0).value<RecordingProblem>().kind,
+              RecordingProblem::Kind::CsvWriteFailed);
+    EXPECT_FALSE(m_session->recording().active());
+    EXPECT_EQ(m_readings.size(), 5u);
+    const std::string rows = readFile(csv);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 4) << "header and three whole rows";
+}
+
+// Two sessions in one process: one meter sends the first block of a long reply and never its
+// tail, again and again; the other's pacing goes on as if alone, since nothing waits.
+TEST(TwoSessions, ATruncatingMeterHoldsUpNoOtherMeter) {
+    support::PtyPair goodLine, truncatingLine;
+    support::CoreDecoderFactory decoders;
+    Session good({goodLine.slavePath(), 1, "Tervin2.BmClass2"},
+                 std::make_unique<serial::SystemSerialPort>(
+                     serial::PortMap::forDevice(goodLine.slavePath())),
+                 decoders);
+    Session truncating({truncatingLine.slavePath(), 1, "Tervin2.BmClass2"},
+                       std::make_unique<serial::SystemSerialPort>(
+                           serial::PortMap::forDevice(truncatingLine.slavePath())),
+                       decoders);
+    std::atomic<bool> done = false;
+    std::vector<ScriptedMeter::Clock::time_point> requests;
+    std::thread goodMeter([&] {
+        ScriptedMeter meter(goodLine);
+        const auto reply = ScriptedMeter::reply(0, 6, " 1.23456E+0");
+        while (!done) {
+            if (const auto at = meter.awaitRequest(200ms)) {
+                requests.push_back(*at);
+                meter.send({reply});
+            }
+        }
+    });
+    std::thread badMeter([&] {
+        ScriptedMeter meter(truncatingLine);
+        const auto reply = ScriptedMeter::reply(0, 6, " 1.23456E+0");
+        const ScriptedMeter::Bytes firstBlock(reply.begin(), reply.begin() + 14);
+        while (!done) {
+            meter.send({firstBlock});  // unasked, and never whole
+            std::this_thread::sleep_for(550ms);
+        }
+    });
+    ASSERT_TRUE(good.start());
+    ASSERT_TRUE(truncating.start());
+    support::spin(3500ms);
+    done = true;
+    goodMeter.join();
+    badMeter.join();
+
+    EXPECT_GE(truncating.health().droppedFrames, 4) << "the tails were awaited and dropped";
+    ASSERT_GE(requests.size(), 10u);
+    std::chrono::steady_clock::duration longest{};
+    for (std::size_t i = 2; i < requests.size(); ++i) {
+        longest = std::max(longest, requests[i] - requests[i - 1]);
+    }
+    // Paced at 200 ms; a wait for a tail (500 ms) in between would show as 700 ms.
+    EXPECT_LT(longest, 480ms) << "a request of the good meter waited for the other's tail";
+}
+
+}  // namespace
+}  // namespace capture
