@@ -184,9 +184,6 @@ void CaptureCycle::handleReply(MeterLink::ReplyStatus status) {
         return;
     }
     ++m_health.replies;
-    m_requestTimer.setEnabled(true);
-    m_timeOutTimer.setEnabled(false);
-    m_timeOutTimer.setEnabled(true);
 
     try {
         // A new object for every frame: nothing a decoder keeps lives to the next frame.
@@ -198,9 +195,10 @@ void CaptureCycle::handleReply(MeterLink::ReplyStatus status) {
         return;
     }
 
+    // The next request one pacing interval from now; the time-out counts anew.
     const Pacing pacing = pacingFor(m_resultLine);
-    m_requestTimer.setInterval(pacing.request);
-    m_timeOutTimer.setInterval(pacing.timeOut);
+    m_requestTimer.start(pacing.request);
+    m_timeOutTimer.start(pacing.timeOut);
 
     const QString result =
         QString::fromLatin1(m_resultLine.data(), static_cast<qsizetype>(m_resultLine.size()));

@@ -37,12 +37,21 @@ void IntervalTimer::setEnabled(bool enabled) {
     apply();
 }
 
+void IntervalTimer::start(std::chrono::milliseconds interval) {
+    m_interval = interval;
+    m_enabled = true;
+    apply();
+}
+
 void IntervalTimer::apply() {
+    const bool wasRunning = m_running;
     m_running = m_enabled && m_interval.count() > 0;
     itimerspec setting{};  // all zero disarms
     if (m_running) setting = {toTimespec(m_interval), toTimespec(m_interval)};  // (re)starts it
     ::timerfd_settime(m_fd, 0, &setting, nullptr);
-    // An expiry that was due before the change is not one of the new countdown.
+    // An expiry that was due before the change is not one of the new countdown; only a timer
+    // that ran can have one.
+    if (!wasRunning) return;
     std::uint64_t expirations = 0;
     [[maybe_unused]] const ssize_t n = ::read(m_fd, &expirations, sizeof expirations);
 }

@@ -26,6 +26,8 @@ public:
     void setInterval(std::chrono::milliseconds interval);
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);
+    // Sets the interval and enables the timer in one change: its countdown starts now.
+    void start(std::chrono::milliseconds interval);
     bool running() const { return m_running; }
 
 signals:
