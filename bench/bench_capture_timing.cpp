@@ -1,4 +1,5 @@
-// Timing of the capture cycle over a real pseudo-terminal: the delay the program adds to each
+// Timing of the capture engine (a capture session, as every front end drives it) over a real
+// pseudo-terminal: the delay the program adds to each
 // figure it is meant to keep (70 ms from start to the first request, 4000 ms between requests
 // to a silent meter, and the pacing interval from a reply to the next request), for 22- and
 // 14-byte replies and for a reply that arrives as 14 + 8 bytes. This tool plays the meter; the
@@ -13,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "capture/capture_cycle.h"
+#include "capture/session.h"
 #include "platform/serial/port_map.h"
 #include "platform/serial/system_serial_port.h"
 #include "protocol/meter_protocol.h"
@@ -56,10 +57,9 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(portsDir);
     std::filesystem::create_symlink(pty.slavePath(), portsDir + "/com1");
 
-    serial::SystemSerialPort port{serial::PortMap(portsDir)};
     support::CoreDecoderFactory decoders;
-    capture::CaptureCycle cycle(port, decoders);
-    cycle.load();
+    capture::Session session({}, std::make_unique<serial::SystemSerialPort>(serial::PortMap(portsDir)),
+                             decoders);
 
     const auto dcv = ScriptedMeter::reply(0, 6, " 1.23456E+0");
     const auto split = std::vector<ScriptedMeter::Bytes>{
@@ -76,8 +76,8 @@ int main(int argc, char** argv) {
 
     // The figures count from the moment the port is open: the cycle arms its timers then.
     std::atomic<Clock::time_point> opened{};
-    QObject::connect(&cycle, &capture::CaptureCycle::stateChanged, [&](capture::CaptureState state) {
-        if (state == capture::CaptureState::Capturing) opened = Clock::now();
+    QObject::connect(&session, &capture::Session::stateChanged, [&](capture::SessionState state) {
+        if (state == capture::SessionState::Connecting) opened = Clock::now();
     });
     std::thread meter([&] {
         ScriptedMeter meterSide(pty);
@@ -101,10 +101,10 @@ int main(int argc, char** argv) {
         QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
     });
 
-    QTimer::singleShot(0, [&] { cycle.toggle(); });
+    QTimer::singleShot(0, [&] { session.start(); });
     app.exec();
     meter.join();
-    cycle.unload();
+    session.stop();
     std::filesystem::remove_all(portsDir);
 
     std::printf("delay the program adds, in ms\n");
