@@ -1,55 +1,134 @@
-// Developer tool: a picture of Lodrix Studio capturing from meter-sim, for the README.
-//   xvfb-run -a -s "-screen 0 1280x900x24" build/bin/studio_screenshot docs/lodrix-studio.png
+// Developer tool: pictures of Lodrix Studio against meter-sim, for the README and for looking
+// at each state a person meets.
+//   xvfb-run -a -s "-screen 0 1280x900x24" build/bin/studio_screenshot [--scene SCENE]
+//       [--lang ja] [--dark] [--size WxH] OUTPUT.png
+// Scenes: live (the default: capturing), silent (a meter that does not answer), nolink (the
+// line went away; reopening), error (a device that does not exist), connection (the
+// Connection dialog after probing Com1).
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QPalette>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QStyleFactory>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 
+#include "apps/studio/connection_dialog.h"
 #include "apps/studio/plot_view.h"
+#include "apps/studio/studio_translation.h"
 #include "apps/studio/studio_window.h"
 #include "capture/component_decoder_factory.h"
 #include "platform/component/component_loader.h"
 
+namespace {
+
+using namespace std::chrono_literals;
+
+void useDarkPalette(QApplication& app) {
+    app.setStyle(QStyleFactory::create("Fusion"));
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(45, 45, 48));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(30, 30, 32));
+    dark.setColor(QPalette::AlternateBase, QColor(45, 45, 48));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Button, QColor(55, 55, 58));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    app.setPalette(dark);
+}
+
+bool save(QWidget& widget, const QString& path) {
+    QApplication::processEvents();
+    const QRect area = widget.frameGeometry();
+    return widget.screen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .save(path);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: studio_screenshot OUTPUT.png\n");
-        return 2;
-    }
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     QApplication app(argc, argv);
     QApplication::setApplicationName("Lodrix Studio");
 
+    QCommandLineParser parser;
+    const QCommandLineOption sceneOption("scene", "live, silent, nolink, error or connection.",
+                                         "SCENE", "live");
+    const QCommandLineOption langOption("lang", "ja for the Japanese interface.", "LANG");
+    const QCommandLineOption darkOption("dark", "A dark palette.");
+    const QCommandLineOption sizeOption("size", "The window's size, WxH.", "SIZE", "960x680");
+    parser.addOptions({sceneOption, langOption, darkOption, sizeOption});
+    parser.addPositionalArgument("OUTPUT", "The picture to write (PNG).");
+    parser.process(app);
+    if (parser.positionalArguments().size() != 1) {
+        std::fprintf(stderr, "usage: studio_screenshot [--scene SCENE] [--lang ja] [--dark] "
+                             "[--size WxH] OUTPUT.png\n");
+        return 2;
+    }
+    const QString output = parser.positionalArguments().front();
+    const QString scene = parser.value(sceneOption);
+    if (parser.value(langOption) == "ja") {
+        studio::installTranslation(app, QLocale(QLocale::Japanese, QLocale::Japan));
+    }
+    if (parser.isSet(darkOption)) useDarkPalette(app);
+    const QStringList size = parser.value(sizeOption).split('x');
+
     if (QProcess::execute(COMPONENT_REGISTER, {TERVIN2_LIBRARY}) != 0) return 1;
+    QStringList simArgs{"--link", "com1"};
+    if (scene == "silent") simArgs << "--silent";
+    if (scene == "nolink") simArgs << "--hangup-after" << "8";
     QProcess sim;
-    sim.start(METER_SIM, {"--link", "com1"});
+    sim.start(METER_SIM, simArgs);
     if (!sim.waitForReadyRead(5000)) return 1;
 
     QSettings settings(home.path() + "/studio.ini", QSettings::IniFormat);
     component::ComponentLoader loader;
     capture::ComponentDecoderFactory decoders(loader);
     studio::StudioWindow window(decoders, settings);
-    window.setConnection(capture::Connection{});  // Com1, a VX-90
-    window.resize(960, 680);
+    capture::Connection connection;  // Com1, a VX-90
+    if (scene == "error") connection.device = "/dev/ttyUSB7";
+    window.setConnection(connection);
+    window.resize(size.value(0).toInt(), size.value(1).toInt());
     window.show();
-    window.start();
 
     int status = 1;
-    // Long enough for the tour to pass a few functions; the plot shows the current one.
-    QTimer::singleShot(std::chrono::seconds(14), [&] {
-        window.plot()->refresh();  // the plot up to the reading shown, not a redraw behind
-        QApplication::processEvents();
-        const QRect area = window.frameGeometry();
-        const QPixmap shot =
-            window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-        status = shot.save(argv[1]) ? 0 : 1;
-        window.close();
-    });
-    app.exec();
+    if (scene == "connection") {
+        studio::ConnectionDialog dialog(connection, &window);
+        dialog.show();
+        auto* table = dialog.findChild<QTableWidget*>("deviceTable");
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (table->item(row, 0)->text() == "Com1") {
+                qobject_cast<QPushButton*>(table->cellWidget(row, 4))->click();
+            }
+        }
+        QTimer::singleShot(2s, [&] {
+            status = save(dialog, output) ? 0 : 1;
+            app.quit();
+        });
+        app.exec();
+    } else {
+        window.start();
+        // Long enough for the tour to pass a few functions, for the meter to count as silent,
+        // or for the link to be lost and tried again.
+        const auto wait = scene == "error" ? 1s : scene == "live" ? 14s : 13s;
+        QTimer::singleShot(wait, [&] {
+            window.plot()->refresh();  // the plot up to the reading shown
+            status = save(window, output) ? 0 : 1;
+            window.close();
+        });
+        app.exec();
+    }
     sim.terminate();
     sim.waitForFinished(3000);
     return status;

@@ -126,7 +126,9 @@ void ConnectionDialog::probe(int row) {
     m_table->item(row, kAnswer)->setText(tr("Asking…"));
     connect(probe, &capture::Probe::finished, this,
             [this, row, button, probe](const capture::ProbeResult& result) {
-                m_table->item(row, kAnswer)->setText(wording::probeResult(result));
+                QTableWidgetItem* answer = m_table->item(row, kAnswer);
+                answer->setText(wording::probeResult(result));
+                answer->setToolTip(answer->text());  // the whole text, where the cell cuts it
                 button->setEnabled(true);
                 probe->deleteLater();
             });
