@@ -68,6 +68,7 @@ bench: build
 	$(BUILD)/bin/bench_capture_timing
 	XDG_DATA_HOME=$(abspath $(BUILD))/bench-home $(BUILD)/bin/component-register $(BUILD)/lib/libtervin2.so
 	XDG_DATA_HOME=$(abspath $(BUILD))/bench-home $(BUILD)/bin/bench_log_timing $(BUILD)/bin/lodrix-log
+	XDG_DATA_HOME=$(abspath $(BUILD))/bench-home $(BUILD)/bin/bench_log_cpu $(BUILD)/bin/lodrix-log
 	$(BUILD)/bin/bench_publish $(PUBLISH_SECONDS)
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/bench_studio_plot
 

@@ -30,7 +30,7 @@ struct Failure {
     static Failure fromSerial(Kind kind, const serial::SerialError& error);
     static Failure fromDecoder(const std::string& className, const QString& detail);
 
-    // A line for a log or a journal: "/dev/ttyUSB0: device lost", "decoder Tervin2.BmClass2:
+    // A line for a log or a journal: "/dev/ttyUSB0: device lost", "decoder Library.Class:
     // not registered". Messages for people are the front ends' to word.
     std::string summary() const;
 };

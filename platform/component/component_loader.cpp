@@ -16,7 +16,7 @@ std::string quoted(std::string_view name) {
     return "\"" + std::string(name) + "\"";
 }
 
-// "Tervin2.BmClass2" is served by libtervin2.so.
+// "Library.Class" is served by liblibrary.so.
 std::string libraryFileFor(std::string_view name) {
     std::string lib(name.substr(0, name.find('.')));
     for (char& c : lib) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
