@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "decoders/families.h"
 #include "formats/shown_text.h"
 
 namespace cli {
@@ -97,6 +98,24 @@ std::optional<int> parseCommandLine(CLI::App& app, int argc, char** argv,
     if (!exit) return std::nullopt;
     std::fputs(exit->text.c_str(), exit->toStandardError ? stderr : stdout);
     return exit->code;
+}
+
+std::string meterChoices() {
+    std::string text;
+    for (const auto& family : decoders::meterFamilies()) {
+        if (!text.empty()) text += " or ";
+        text += std::string(family.key) + " (" + std::string(family.models) + ")";
+    }
+    return text;
+}
+
+std::string meterClasses() {
+    std::string text;
+    for (const auto& family : decoders::meterFamilies()) {
+        if (!text.empty()) text += ", ";
+        text += std::string(family.className) + " for " + std::string(family.key);
+    }
+    return text;
 }
 
 }  // namespace cli

@@ -31,6 +31,11 @@ std::string badCommandLineText(std::string_view program, std::string_view messag
 int reportBadCommandLine(std::string_view program, std::string_view message,
                          std::string_view synopsis = {});
 
+// The meter families for a help text: "vx90 (VX-90) or vx10 (VX-10 / VX-11 / VX-12M)".
+std::string meterChoices();
+// Each meter's decoder class, for a help text: "<class> for vx90, <class> for vx10".
+std::string meterClasses();
+
 // CLI11's complaint said as the tools say it: "unknown option --x", "unexpected argument y",
 // "--class needs a value"; text from the command line shortened and escaped.
 std::string describeParseError(const CLI::App& app, const CLI::ParseError& error);

@@ -43,26 +43,6 @@ std::optional<long> parseDurationMs(const std::string& text) {
     return static_cast<long>(ms);
 }
 
-// "vx90 (VX-90) or vx10 (VX-10 / VX-11 / VX-12M)"
-std::string meterChoices() {
-    std::string text;
-    for (const auto& family : decoders::meterFamilies()) {
-        if (!text.empty()) text += " or ";
-        text += std::string(family.key) + " (" + std::string(family.models) + ")";
-    }
-    return text;
-}
-
-// "<class> for vx90, <class> for vx10": each meter's decoder class
-std::string meterClasses() {
-    std::string text;
-    for (const auto& family : decoders::meterFamilies()) {
-        if (!text.empty()) text += ", ";
-        text += std::string(family.className) + " for " + std::string(family.key);
-    }
-    return text;
-}
-
 // A check whose message says what the value should have been.
 CLI::Validator accepting(std::string what, bool (*ok)(const std::string&)) {
     return CLI::Validator(
@@ -95,7 +75,7 @@ std::optional<LogOptions> LogOptions::parse(const std::vector<std::string>& args
     deviceOption->excludes(portOption);
     std::string meter;
     auto* meterOption =
-        app.add_option("--meter", meter, "the meter: " + meterChoices() + " (default " +
+        app.add_option("--meter", meter, "the meter: " + cli::meterChoices() + " (default " +
                                               std::string(decoders::defaultMeterFamily().key) +
                                               ")")
             ->check(accepting("a meter family: " + decoders::meterFamilyKeys(),
@@ -105,7 +85,7 @@ std::optional<LogOptions> LogOptions::parse(const std::vector<std::string>& args
     app.add_option("--decoder", o.decoder,
                    "the decoder class to create by name instead of the meter's, e.g. one "
                    "registered under another name (the meters' classes: " +
-                       meterClasses() + ")")
+                       cli::meterClasses() + ")")
         ->check(accepting("a decoder class name", [](const std::string& v) { return !v.empty(); }))
         ->excludes(meterOption);
     const auto fileName = accepting("a file name", [](const std::string& v) { return !v.empty(); });

@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <cstdio>
 
+#include "apps/cli/cli_style.h"
 #include "apps/studio/studio_translation.h"
 #include "apps/studio/studio_window.h"
 #include "capture/component_decoder_factory.h"
@@ -28,13 +29,8 @@ int main(int argc, char** argv) {
     parser.addVersionOption();
     const QCommandLineOption port("port", "Use Com port number N (1 to 16).", "N");
     const QCommandLineOption device("device", "Use the serial device PATH.", "PATH");
-    QString meters;
-    for (const decoders::MeterFamilyRow& family : decoders::meterFamilies()) {
-        if (!meters.isEmpty()) meters += " or ";
-        meters += QString::fromStdString(std::string(family.key) + " (" +
-                                         std::string(family.models) + ")");
-    }
-    const QCommandLineOption meter("meter", "The meter: " + meters + ".", "FAMILY");
+    const QCommandLineOption meter(
+        "meter", QString::fromStdString("The meter: " + cli::meterChoices() + "."), "FAMILY");
     const QCommandLineOption start("start", "Start capturing at once.");
     parser.addOptions({port, device, meter, start});
     parser.process(app);

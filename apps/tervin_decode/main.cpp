@@ -36,17 +36,6 @@ constexpr const char* kDescription =
 
 void report(const std::string& message) { cli::reportError(kProgram, message); }
 
-// "vx90 (VX-90, class ...) or vx10 (VX-10 / VX-11 / VX-12M, class ...)"
-std::string meterChoices() {
-    std::string text;
-    for (const auto& family : decoders::meterFamilies()) {
-        if (!text.empty()) text += " or ";
-        text += std::string(family.key) + " (" + std::string(family.models) + ", class " +
-                std::string(family.className) + ")";
-    }
-    return text;
-}
-
 // "<class> and <class>": the classes whose readings are known.
 std::string knownClasses() {
     std::string text;
@@ -92,11 +81,12 @@ int main(int argc, char** argv) {
     std::string meter;
     auto* meterOption = app.add_option(
         "--meter", meter,
-        "the meter whose decoder to create: " + meterChoices() + "; default " +
-            std::string(decoders::defaultMeterFamily().key));
+        "the meter whose decoder to create: " + cli::meterChoices() + " (default " +
+            std::string(decoders::defaultMeterFamily().key) + ")");
     app.add_option("--class", settings.className,
-                   "the decoder class to create by name instead, e.g. one registered under "
-                   "another name")
+                   "the decoder class to create by name instead of the meter's, e.g. one "
+                   "registered under another name (the meters' classes: " +
+                       cli::meterClasses() + ")")
         ->excludes(meterOption);
     app.add_flag("--fresh", settings.fresh,
                  "a new decoder object for every frame (no held line carried over)");
