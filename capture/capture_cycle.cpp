@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "capture/pacing_table.h"
+#include "decoders/common/line_decoder.h"
 #include "decoders/families.h"
 #include "platform/serial/port_map.h"
 #include "platform/serial/serial_port.h"
@@ -18,7 +19,6 @@ using namespace std::chrono_literals;
 constexpr auto kFirstRequest = 70ms;    // after the port opens
 constexpr auto kFirstTimeOut = 4000ms;  // until the first frame arrives
 
-constexpr std::string_view kNothingToShow = "0";
 
 QByteArray bytesOf(const std::vector<std::uint8_t>& v) {
     return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size()));
@@ -202,7 +202,7 @@ void CaptureCycle::handleReply(MeterLink::ReplyStatus status) {
 
     const QString result =
         QString::fromLatin1(m_resultLine.data(), static_cast<qsizetype>(m_resultLine.size()));
-    const bool shown = m_resultLine != kNothingToShow;
+    const bool shown = m_resultLine != decoders::kNothingToShow;
     ++(shown ? m_health.readings : m_health.nothingToShow);  // counted before anyone hears of it
     emit frameDecoded(bytesOf(m_link.frame()), result);
     if (shown) emit lineReceived(result);

@@ -1,14 +1,10 @@
 #include "capture/meter_link.h"
 
+#include "capture/byte_span.h"
 #include "protocol/meter_protocol.h"
 
 namespace capture {
 namespace {
-
-std::span<const std::uint8_t> span(const QByteArray& bytes) {
-    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-            static_cast<std::size_t>(bytes.size())};
-}
 
 // The most a tail read takes; bytes beyond it stay for the next reply.
 constexpr qsizetype kTailReadLimit = protocol::kFirstReadLength;
@@ -73,14 +69,14 @@ void MeterLink::readFirstBlock() {
     m_dropped.clear();
     const QByteArray first = m_port.take(protocol::kFirstReadLength);
     m_pieces.push_back(first);
-    if (protocol::isShortForm(span(first))) {
-        if (protocol::isPlainlyNotAReply(span(first), {})) {
+    if (protocol::isShortForm(byteSpan(first))) {
+        if (protocol::isPlainlyNotAReply(byteSpan(first), {})) {
             drop(ReplyStatus::DroppedBadFrame);
         } else {
-            m_frame = protocol::measurementFrame(span(first));
+            m_frame = protocol::measurementFrame(byteSpan(first));
             emit replyEnded(ReplyStatus::Complete);
         }
-    } else if (!protocol::startsLikeAReply(span(first))) {
+    } else if (!protocol::startsLikeAReply(byteSpan(first))) {
         drop(ReplyStatus::DroppedBadFrame);  // no need to wait for a tail
     } else {
         m_tailTimer.start();
@@ -94,10 +90,10 @@ void MeterLink::readTail() {
     const QByteArray first = m_pieces.front();  // shared, not copied
     const QByteArray tail = m_port.take(kTailReadLimit);
     m_pieces.push_back(tail);
-    if (protocol::isPlainlyNotAReply(span(first), span(tail))) {
+    if (protocol::isPlainlyNotAReply(byteSpan(first), byteSpan(tail))) {
         return drop(ReplyStatus::DroppedBadFrame);
     }
-    m_frame = protocol::measurementFrame(span(first), span(tail));
+    m_frame = protocol::measurementFrame(byteSpan(first), byteSpan(tail));
     emit replyEnded(ReplyStatus::Complete);
 }
 

@@ -1,5 +1,6 @@
 #include "capture/probe.h"
 
+#include "capture/byte_span.h"
 #include "capture/meter_link.h"
 #include "platform/serial/port_map.h"
 #include "platform/serial/system_serial_port.h"
@@ -11,17 +12,12 @@ namespace {
 // A device that keeps sending is no meter: collecting stops after this much.
 constexpr qsizetype kMostCollected = 4 * protocol::kLongLength;
 
-std::span<const std::uint8_t> span(const QByteArray& bytes) {
-    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-            static_cast<std::size_t>(bytes.size())};
-}
-
 }  // namespace
 
 ProbeResult::Answer classifyReply(const QByteArray& reply) {
     using Answer = ProbeResult::Answer;
     if (reply.isEmpty()) return Answer::None;
-    const auto bytes = span(reply);
+    const auto bytes = byteSpan(reply);
     const std::size_t length = protocol::replyLength(bytes);
     if (!protocol::isCompleteReply(bytes) || bytes.size() != length) return Answer::Other;
     if (length == protocol::kShortLength) return Answer::Short;
@@ -31,7 +27,7 @@ ProbeResult::Answer classifyReply(const QByteArray& reply) {
 }
 
 bool isWholeReply(const QByteArray& reply) {
-    return protocol::isCompleteReply(span(reply));
+    return protocol::isCompleteReply(byteSpan(reply));
 }
 
 Probe::Probe(std::string device, std::chrono::milliseconds wait, QObject* parent)

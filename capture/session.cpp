@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "decoders/common/line_decoder.h"
 #include "formats/reading_csv.h"
 #include "platform/serial/system_serial_port.h"
 
@@ -10,8 +11,6 @@ namespace capture {
 namespace {
 
 using Direction = formats::JournalDirection;
-
-constexpr std::string_view kNothingToShow = "0";
 
 }  // namespace
 
@@ -202,7 +201,7 @@ void Session::onFrame(const QByteArray& frame) {
     journal(Direction::Reply, frame);
     noteReply();
     const std::string& line = m_cycle.resultLine();
-    if (line != kNothingToShow) {
+    if (line != decoders::kNothingToShow) {
         Reading reading;
         reading.time = std::chrono::system_clock::now();
         reading.timestamp = formats::isoTime(reading.time);

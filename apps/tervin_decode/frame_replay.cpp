@@ -1,5 +1,6 @@
 #include "apps/tervin_decode/frame_replay.h"
 
+#include "decoders/common/line_decoder.h"
 #include "formats/hex_line.h"
 #include "formats/latin1_text.h"
 #include "formats/reading_json.h"
@@ -8,7 +9,6 @@
 namespace tervin_decode {
 namespace {
 
-constexpr std::string_view kNothingToShow = "0";
 constexpr std::string_view kTerminator = "\r\n";
 constexpr std::string_view kMethod = "ConvertTypeA";  // the decoder's late-bound method
 
@@ -60,7 +60,7 @@ void FrameReplay::decodeFrame(std::string& out) {
     try {
         const std::string result = decoder.call(kMethod, {&arg, 1});
         // Capture shows no "0" (nothing to show); neither does its replay.
-        if (m_settings.journal && result == kNothingToShow) return;
+        if (m_settings.journal && result == decoders::kNothingToShow) return;
         appendResult(out, result);
     } catch (const component::ComponentError& e) {
         if (e.code() == component::kClassNotAvailable) throw;

@@ -13,7 +13,6 @@ constexpr std::size_t kFunctionIndex = 4;  // function byte
 constexpr std::size_t kGroupIndex = 5;     // function group byte
 
 constexpr std::string_view kTerminator = "\r\n";
-constexpr std::string_view kNothingToShow = "0";
 
 // Temperature substitution: a "-" at position 8 of a temperature line stands for a fixed line,
 // chosen by the sign at position 5. Positions count from 1.

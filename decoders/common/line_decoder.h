@@ -11,6 +11,9 @@ namespace decoders {
 
 class DisplayField;
 
+// A decoder's whole answer for a frame without a usable reading (no line terminator follows).
+inline constexpr std::string_view kNothingToShow = "0";
+
 // A decoder's result with what the stages did to it.
 struct DecodedLine {
     std::string line;  // the reading line with CR LF, or "0" without a terminator

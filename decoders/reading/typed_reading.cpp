@@ -12,7 +12,6 @@ namespace decoders {
 namespace {
 
 constexpr std::string_view kTerminator = "\r\n";
-constexpr std::string_view kNothingToShow = "0";
 constexpr std::string_view kOverRange = "OL";
 
 // Which families write a label.
