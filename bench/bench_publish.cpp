@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -13,7 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "fleet/tests/broker_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/mqtt_broker.h"
 #include "tests/support/process_runner.h"
 
 int main(int argc, char** argv) {
@@ -27,20 +29,21 @@ int main(int argc, char** argv) {
     const long count = static_cast<long>(seconds * rate);
 
     support::TempDir dir;
-    fleet_test::Broker broker(dir.path());
-    fleet_test::Subscriber subscriber(broker.port(), {"bench/#"});
+    support::Broker broker(dir.path());
+    support::Subscriber subscriber(broker.port(), {"bench/#"});
     const auto started = std::chrono::steady_clock::now();
-    fleet_test::ChildProcess feeder(
+    support::BackgroundProcess feeder(
         {FLEET_FEED, "--mqtt", broker.url("bench"), "--meter", "m1", "--count",
          std::to_string(count), "--rate", std::to_string(rate), "--shutdown-wait", "10000"},
-        dir.path() + "/feed.out", dir.path() + "/feed.err");
-    struct rusage usage {};
-    const int exitCode = feeder.wait(std::chrono::milliseconds(static_cast<long>(seconds * 1000)) + 60s,
-                                     &usage);
+        {.outputFile = dir.path() + "/feed.out", .errorFile = dir.path() + "/feed.err"});
+    const int exitCode =
+        feeder.waitExit(std::chrono::milliseconds(static_cast<long>(seconds * 1000)) + 60s)
+            .value_or(INT_MIN);
+    const rusage& usage = feeder.usage();
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     subscriber.waitFor(
-        [count](const std::vector<fleet_test::Message>& ms) {
+        [count](const std::vector<support::Message>& ms) {
             return static_cast<long>(ms.size()) >= count + 2;  // readings, online, offline
         },
         10s);
@@ -68,6 +71,6 @@ int main(int argc, char** argv) {
                 100.0 * (user + system) / wall);
     std::printf("  peak memory:  %ld KiB resident (fleet_feed: Qt Core, FleetOutput, libmosquitto)\n",
                 usage.ru_maxrss);
-    std::printf("  %s\n", fleet_test::readFile(dir.path() + "/feed.out").c_str());
+    std::printf("  %s\n", support::readFile(dir.path() + "/feed.out").c_str());
     return distinct.size() == static_cast<std::size_t>(count) && outOfOrder == 0 ? 0 : 1;
 }

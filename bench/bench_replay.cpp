@@ -4,25 +4,22 @@
 // once a mode with standard output to /dev/null.
 //   build/bin/bench_replay [--frames N] [--program PATH] [--work DIR] [MODE ...]
 // Pin it to one core for figures that compare: taskset -c 0 build/bin/bench_replay
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
-extern char** environ;
+#include "protocol/meter_protocol.h"
+#include "tests/support/meter_frames.h"
+#include "tests/support/process_runner.h"
 
 namespace {
 
@@ -44,38 +41,28 @@ std::string frameLine(std::mt19937& rng) {
                                           {4, 0}, {8, 0},  {32, 0}};
     const auto pick = [&](unsigned n) { return static_cast<unsigned>(rng() % n); };
     const Function f = kFunctions[pick(std::size(kFunctions))];
-    std::uint8_t frame[22] = {0x10, 0x02, 0, 0x0F, f.function, f.group, 0, 0};
-    frame[2] = pick(50) == 0 ? 1 : 0;
+    const std::uint8_t status = pick(50) == 0 ? 1 : 0;
     std::string display = std::string(pick(2) ? " " : "-") + char('0' + pick(10)) + ".";
     for (int i = 0; i < 5; ++i) display += char('0' + pick(10));
     if (pick(40) == 0) display = " -.----- ";
     display += "E";
     display += pick(2) ? '+' : '-';
     display += char('0' + pick(8));
-    std::memcpy(frame + 8, display.data(), 11);
-    frame[19] = static_cast<std::uint8_t>(rng());
-    frame[20] = 0x10;
-    frame[21] = 0x03;
-    const std::size_t size = pick(20) == 0 ? 14 : 22;
-    static const char digits[] = "0123456789ABCDEF";
-    std::string line;
-    for (std::size_t i = 0; i < size; ++i) {
-        if (i) line += ' ';
-        line += digits[frame[i] >> 4];
-        line += digits[frame[i] & 15];
-    }
-    return line;
+    const auto frame =
+        support::reply(f.group, f.function, std::string_view(display).substr(0, 11), status);
+    return support::hexLine(pick(20) == 0 ? protocol::toShortForm(frame) : frame);
 }
 
 void writeInputs(const fs::path& hex, const fs::path& journal, long frames) {
     if (fs::exists(hex) && fs::exists(journal)) return;
     std::mt19937 rng(16);
+    const std::string request = support::hexLine(support::request());
     std::ofstream h(hex, std::ios::binary), j(journal, std::ios::binary);
     j << "# link journal: direction, local time, bytes in hex\n";
     for (long i = 0; i < frames; ++i) {
         const std::string line = frameLine(rng);
         h << line << '\n';
-        j << "request 2024-05-01T12:00:00.123+02:00 10 02 00 00 00 25 10 03\n"
+        j << "request 2024-05-01T12:00:00.123+02:00 " << request << '\n'
           << "reply 2024-05-01T12:00:00.189+02:00 " << line << '\n';
     }
     if (!h || !j) {
@@ -90,29 +77,19 @@ struct Run {
     int status = -1;
 };
 
+// Runs a program with every standard stream on /dev/null.
 Run runProgram(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     Run run;
     const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
-        std::fprintf(stderr, "bench_replay: cannot start %s\n", args[0]);
+    const support::ProcessResult result = support::runProcess(
+        argv, {.inputFile = "/dev/null", .outputFile = "/dev/null", .errorFile = "/dev/null"});
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.maxRssKiB = result.usage.ru_maxrss;
+    run.status = result.exitCode;
+    if (run.status == 127) {
+        std::fprintf(stderr, "bench_replay: cannot start %s\n", argv[0].c_str());
         std::exit(1);
     }
-    rusage usage{};
-    int status = 0;
-    ::wait4(pid, &status, 0, &usage);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.maxRssKiB = usage.ru_maxrss;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    posix_spawn_file_actions_destroy(&actions);
     return run;
 }
 

@@ -33,25 +33,14 @@ function(lodrix_add_qtest name)
         TIMEOUT 300)
 endfunction()
 
-# lodrix_add_program_test(NAME [QT|QTEST] SOURCES ... LIBS ... [PROGRAMS target ...]
-#                         [LIBRARIES target ...] [ENV ...] [LABELS ...])
-# A test that runs built programs or loads built libraries: each target of PROGRAMS is known to
-# the test as the macro <TARGET> (tervin-decode: TERVIN_DECODE), each of LIBRARIES as
-# <TARGET>_LIBRARY (tervin2: TERVIN2_LIBRARY), both holding the file's path, and is built
-# before the test. QTEST makes a Qt Test executable, QT a GoogleTest one with a Qt event loop.
-function(lodrix_add_program_test name)
-    cmake_parse_arguments(T "QT;QTEST" "" "SOURCES;LIBS;PROGRAMS;LIBRARIES;ENV;LABELS" ${ARGN})
-    set(kind)
-    if(T_QT)
-        set(kind QT)
-    endif()
-    if(T_QTEST)
-        lodrix_add_qtest(${name} SOURCES ${T_SOURCES} LIBS ${T_LIBS} ENV ${T_ENV}
-                         LABELS ${T_LABELS})
-    else()
-        lodrix_add_gtest(${name} ${kind} SOURCES ${T_SOURCES} LIBS ${T_LIBS} ENV ${T_ENV}
-                         LABELS ${T_LABELS})
-    endif()
+# lodrix_uses_built(TARGET [PROGRAMS target ...] [LIBRARIES target ...])
+# TARGET runs built programs or loads built libraries: each target of PROGRAMS is known to its
+# code as the macro <TARGET> (tervin-decode: TERVIN_DECODE), each of LIBRARIES as
+# <TARGET>_LIBRARY (tervin2: TERVIN2_LIBRARY), both holding the file's path, and is built first.
+# The names of the macros are left in <TARGET>_USES_BUILT as NAME=path, for an environment.
+function(lodrix_uses_built name)
+    cmake_parse_arguments(T "" "" "PROGRAMS;LIBRARIES" ${ARGN})
+    set(uses)
     foreach(target IN LISTS T_PROGRAMS T_LIBRARIES)
         string(TOUPPER "${target}" macro)
         string(REPLACE "-" "_" macro "${macro}")
@@ -60,5 +49,32 @@ function(lodrix_add_program_test name)
         endif()
         target_compile_definitions(${name} PRIVATE ${macro}="$<TARGET_FILE:${target}>")
         add_dependencies(${name} ${target})
+        list(APPEND uses "${macro}=$<TARGET_FILE:${target}>")
     endforeach()
+    set(${name}_USES_BUILT "${uses}" PARENT_SCOPE)
+endfunction()
+
+# lodrix_add_program_test(NAME [QT|QTEST] SOURCES ... LIBS ... [PROGRAMS target ...]
+#                         [LIBRARIES target ...] [ENV ...] [LABELS ...])
+# A test that runs built programs or loads built libraries (lodrix_uses_built): their paths are
+# macros of the test's code and variables of its environment as well (METER_SIM for the
+# helpers that start meter-sim). QTEST makes a Qt Test executable, QT a GoogleTest one with a Qt
+# event loop.
+function(lodrix_add_program_test name)
+    cmake_parse_arguments(T "QT;QTEST" "" "SOURCES;LIBS;PROGRAMS;LIBRARIES;ENV;LABELS" ${ARGN})
+    set(kind)
+    if(T_QT)
+        set(kind QT)
+    endif()
+    if(T_QTEST)
+        lodrix_add_qtest(${name} SOURCES ${T_SOURCES} LIBS ${T_LIBS} LABELS ${T_LABELS})
+    else()
+        lodrix_add_gtest(${name} ${kind} SOURCES ${T_SOURCES} LIBS ${T_LIBS} LABELS ${T_LABELS})
+    endif()
+    lodrix_uses_built(${name} PROGRAMS ${T_PROGRAMS} LIBRARIES ${T_LIBRARIES})
+    set(env ${${name}_USES_BUILT} ${T_ENV})
+    if(T_QTEST)
+        list(PREPEND env QT_QPA_PLATFORM=offscreen)
+    endif()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${LODRIX_TEST_ENV};${env}")
 endfunction()

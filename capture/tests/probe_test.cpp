@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "tests/support/bytes.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/scripted_meter.h"
@@ -14,9 +15,8 @@ namespace capture {
 namespace {
 
 TEST(Probe, ClassifiesReplies) {
-    const QByteArray shortReply = QByteArray::fromHex("100200070600000020312E323334");
-    const QByteArray longReply =
-        QByteArray::fromHex("1002000F0600000020312E3233343536452B30491003");
+    const QByteArray shortReply = support::qreply(0, 6, " 1.234");
+    const QByteArray longReply = support::qreply(0, 6, " 1.23456E+0");
     struct Case {
         const char* name;
         QByteArray reply;
@@ -48,7 +48,7 @@ TEST(Probe, AsksADeviceWithoutBlocking) {
     std::thread answer([&] {
         if (meter.awaitRequest(2s)) {
             std::this_thread::sleep_for(100ms);
-            meter.send({support::ScriptedMeter::reply(0, 6, " 1.23456E+0")});
+            meter.send({support::reply(0, 6, " 1.23456E+0")});
         }
     });
     probe.start();

@@ -10,14 +10,13 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "platform/serial/fake_serial_port.h"
 #include "platform/serial/system_serial_port.h"
 #include "tests/support/bytes.h"
 #include "tests/support/event_wait.h"
-#include "tests/support/process_runner.h"
+#include "tests/support/files.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/scripted_decoders.h"
 #include "tests/support/scripted_meter.h"
@@ -26,20 +25,14 @@ namespace capture {
 namespace {
 
 using namespace std::chrono_literals;
-using support::qbytes;
 using support::ScriptedMeter;
 using support::waitUntil;
 
+using support::readFile;
+
 // A VX-90 reply showing DC volts.
 QByteArray dcVolts(const char* display = " 1.23456E+0") {
-    return qbytes(ScriptedMeter::reply(0, 6, display));
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return support::qreply(0, 6, display);
 }
 
 // A session on a scripted port with the real VX-90 decoding core. The connection names an
@@ -251,7 +244,7 @@ TEST(TwoSessions, ATruncatingMeterHoldsUpNoOtherMeter) {
     std::vector<ScriptedMeter::Clock::time_point> requests;
     std::thread goodMeter([&] {
         ScriptedMeter meter(goodLine);
-        const auto reply = ScriptedMeter::reply(0, 6, " 1.23456E+0");
+        const auto reply = support::reply(0, 6, " 1.23456E+0");
         while (!done) {
             if (const auto at = meter.awaitRequest(200ms)) {
                 requests.push_back(*at);
@@ -261,7 +254,7 @@ TEST(TwoSessions, ATruncatingMeterHoldsUpNoOtherMeter) {
     });
     std::thread badMeter([&] {
         ScriptedMeter meter(truncatingLine);
-        const auto reply = ScriptedMeter::reply(0, 6, " 1.23456E+0");
+        const auto reply = support::reply(0, 6, " 1.23456E+0");
         const ScriptedMeter::Bytes firstBlock(reply.begin(), reply.begin() + 14);
         while (!done) {
             meter.send({firstBlock});  // unasked, and never whole

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "decoders/common/line_decoder.h"
-#include "decoders/tests/frame_builder.h"
+#include "decoders/tests/decoder_cases.h"
 #include "decoders/vx10/vx10_tables.h"
 #include "decoders/vx90/vx90_tables.h"
+#include "tests/support/meter_frames.h"
 
 namespace decoders {
 namespace {
 
-using test::frame;
 using test::withTerminator;
 
 struct Difference {
@@ -56,7 +56,7 @@ const Difference kDifferences[] = {
 
 TEST(DecoderDifferences, SameFrameThroughBothTableSets) {
     for (const Difference& d : kDifferences) {
-        const auto f = frame(d.status, d.group, d.function, d.display);
+        const auto f = support::decoderFrame(d.group, d.function, d.display, d.status);
         LineDecoder vx90(vx90Tables()), vx10(vx10Tables());
         EXPECT_EQ(vx90.decode(f).line, withTerminator(d.vx90)) << "VX-90: " << d.name;
         EXPECT_EQ(vx10.decode(f).line, withTerminator(d.vx10)) << "VX-10: " << d.name;

@@ -4,25 +4,25 @@
 
 #include <clocale>
 #include <cstdlib>
-#include <random>
-#include <regex>
 #include <fstream>
 #include <map>
-#include <sstream>
+#include <random>
+#include <regex>
 #include <set>
+#include <sstream>
 
 #include "decoders/common/line_decoder.h"
 #include "decoders/common/subscript_out_of_range.h"
-#include "decoders/tests/frame_builder.h"
+#include "decoders/tests/decoder_cases.h"
 #include "decoders/vx10/bm_class1.h"
 #include "decoders/vx10/vx10_tables.h"
 #include "decoders/vx90/bm_class2.h"
 #include "decoders/vx90/vx90_tables.h"
+#include "tests/support/meter_frames.h"
 
 namespace decoders {
 namespace {
 
-using test::frame;
 using F = MeterFamily;
 using Q = Quantity;
 using C = Coupling;
@@ -54,7 +54,7 @@ struct Case {
 
 void expectCase(const Case& c) {
     SCOPED_TRACE(std::string(c.family == F::Vx90 ? "VX-90: " : "VX-10: ") + c.name);
-    const auto f = frame(c.status, c.group, c.function, c.display);
+    const auto f = support::decoderFrame(c.group, c.function, c.display, c.status);
     const TypedReading r = measureFrame(c.family, f);
     EXPECT_EQ(withoutTerminator(r.line), c.line);
     EXPECT_EQ(r.label, c.label);
@@ -196,7 +196,10 @@ TEST(TypedReading, NothingOrNoNumberHasNoValue) {
         {"14-byte DCV", F::Vx10, 0, 0, 6, " 1.234", "DCV, 1.23400", "DCV", Q::Voltage, C::Dc, "V", 1.234, false, "1.234 V DC"},
     });
     // A NUL the decoder let through.
-    const auto f = frame(0, 0, 6, std::string(" 1.23\0" "56E+0", 11));
+    const auto f = support::decoderFrame(0, 6,
+                                         std::string(" 1.23\0"
+                                                     "56E+0",
+                                                     11));
     const TypedReading r = measureFrame(F::Vx90, f);
     EXPECT_EQ(r.line, std::string("DCV, 1.23\0" "56E+0\r\n", 17));
     EXPECT_EQ(r.label, "DCV");
@@ -205,31 +208,25 @@ TEST(TypedReading, NothingOrNoNumberHasNoValue) {
     EXPECT_EQ(r.text, "");
 }
 
-std::vector<std::uint8_t> hexFrame(std::string_view hex) {
-    std::vector<std::uint8_t> bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 3) {
-        bytes.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-    }
-    return bytes;
-}
-
 TEST(TypedReading, ExamplesOfTheVx90) {
     struct Example {
-        const char* frame;
+        std::uint8_t group, function;
+        const char* display;
+        std::uint8_t status;
         const char* line;
         std::optional<double> value;
         bool overload;
         const char* text;
     } examples[] = {
-        {"10 02 00 0F 06 00 00 00 20 31 2E 32 33 34 35 36 45 2B 30 00 00 00", "DCV, 1.23456E+0\r\n", 1.23456, false, "1.23456 V DC"},
-        {"10 02 00 0F 02 02 00 00 20 31 2E 32 33 34 35 30 45 2D 32 00 00 00", "DmA, 1.23450E+1\r\n", 0.012345, false, "12.345 mA DC"},
-        {"10 02 00 0F 02 02 00 00 2D 34 2E 35 36 37 38 30 45 2D 34 00 00 00", "DuA,-4.56780E+2\r\n", -4.5678e-4, false, "-456.78 \u00B5A DC"},
-        {"10 02 00 0F 08 00 00 00 20 30 2E 34 37 30 30 30 45 2D 36 00 00 00", "CAP, 4.70000E+2\r\n", 4.7e-7, false, "470.0 nF"},
-        {"10 02 01 0F 06 00 00 00 20 31 2E 32 33 34 35 36 45 2B 30 00 00 00", "DCV, 1.00000E+3\r\n", none, true, "OL V DC"},
+        {0, 6, " 1.23456E+0", 0, "DCV, 1.23456E+0\r\n", 1.23456, false, "1.23456 V DC"},
+        {2, 2, " 1.23450E-2", 0, "DmA, 1.23450E+1\r\n", 0.012345, false, "12.345 mA DC"},
+        {2, 2, "-4.56780E-4", 0, "DuA,-4.56780E+2\r\n", -4.5678e-4, false, "-456.78 \u00B5A DC"},
+        {0, 8, " 0.47000E-6", 0, "CAP, 4.70000E+2\r\n", 4.7e-7, false, "470.0 nF"},
+        {0, 6, " 1.23456E+0", 1, "DCV, 1.00000E+3\r\n", none, true, "OL V DC"},
     };
     for (const Example& e : examples) {
-        SCOPED_TRACE(e.frame);
-        const auto f = hexFrame(e.frame);
+        const auto f = support::decoderFrame(e.group, e.function, e.display, e.status);
+        SCOPED_TRACE(support::hexLine(f));
         ASSERT_EQ(f.size(), 22u);
         const TypedReading r = measureFrame(F::Vx90, f);
         EXPECT_EQ(r.line, e.line);
@@ -242,8 +239,8 @@ TEST(TypedReading, ExamplesOfTheVx90) {
 TEST(TypedReading, AHeldLimitLineIsOverRange) {
     for (const F family : {F::Vx90, F::Vx10}) {
         LineDecoder kept(tablesOf(family));
-        kept.decode(frame(1, 0, 6, " 1.23456E+0"));
-        const auto reading = frame(0, 0, 5, " 2.00000E+0");
+        kept.decode(support::decoderFrame(0, 6, " 1.23456E+0", 1));
+        const auto reading = support::decoderFrame(0, 5, " 2.00000E+0");
         const std::string line = kept.decode(reading).line;
         ASSERT_EQ(line, "DCV, 1.00000E+3\r\n");
         const TypedReading r = typeReading(family, reading, line);
@@ -423,8 +420,8 @@ TEST(TypedReadingProperty, ValueIsTheLinesNumberTimesTheScale) {
         for (std::size_t n = pick(4); n > 0; --n) {
             display[pick(display.size())] = alphabet[pick(sizeof alphabet - 1)];
         }
-        auto f = frame(pick(6) == 0 ? static_cast<std::uint8_t>(1 + pick(255)) : 0, pair[0],
-                       pair[1], display);
+        auto f = support::decoderFrame(pair[0], pair[1], display,
+                                       pick(6) == 0 ? static_cast<std::uint8_t>(1 + pick(255)) : 0);
         if (pick(8) == 0) f.resize(14 + pick(9));
         const TypedReading r = measureFrame(family, f);
         SCOPED_TRACE(r.line);

@@ -3,14 +3,14 @@
 #include <random>
 
 #include "decoders/common/line_decoder.h"
-#include "decoders/tests/frame_builder.h"
+#include "decoders/tests/decoder_cases.h"
 #include "decoders/vx10/vx10_tables.h"
+#include "tests/support/meter_frames.h"
 
 namespace decoders {
 namespace {
 
 using test::expectCases;
-using test::frame;
 
 TEST(Vx10Labels, EveryRowOfTheLabelTable) {
     expectCases(vx10Tables(), {
@@ -103,9 +103,12 @@ TEST(Vx10LimitLine, EveryRowOfTheLimitTable) {
 
 TEST(Vx10HeldLine, LimitLineIsHeldForTheNextReading) {
     LineDecoder decoder(vx10Tables());
-    EXPECT_EQ(decoder.decode(frame(1, 16, 16, " 1.23456E+0")).line, "[F],-2.53800E+3\r\n");
-    EXPECT_EQ(decoder.decode(frame(0, 0, 6, " 1.23456E+0")).line, "[F],-2.53800E+3\r\n");
-    EXPECT_EQ(decoder.decode(frame(0, 0, 6, " 1.23456E+0")).line, "DCV, 1.23400E+0\r\n");
+    EXPECT_EQ(decoder.decode(support::decoderFrame(16, 16, " 1.23456E+0", 1)).line,
+              "[F],-2.53800E+3\r\n");
+    EXPECT_EQ(decoder.decode(support::decoderFrame(0, 6, " 1.23456E+0")).line,
+              "[F],-2.53800E+3\r\n");
+    EXPECT_EQ(decoder.decode(support::decoderFrame(0, 6, " 1.23456E+0")).line,
+              "DCV, 1.23400E+0\r\n");
 }
 
 // Bytes 14 and 15 never change a result: the same frames with other bytes there, through one
@@ -122,7 +125,7 @@ TEST(Vx10Property, Bytes14And15NeverMatter) {
         const auto& pair = pairs[pick(std::size(pairs))];
         std::string display(11, ' ');
         for (char& c : display) c = alphabet[pick(sizeof alphabet - 1)];
-        auto f = frame(pick(4) == 0 ? 1 : 0, pair[0], pair[1], display);
+        auto f = support::decoderFrame(pair[0], pair[1], display, pick(4) == 0 ? 1 : 0);
         if (pick(5) == 0) f.resize(14 + pick(9));
         auto g = f;
         if (g.size() > 14) g[14] = static_cast<std::uint8_t>(pick(256));

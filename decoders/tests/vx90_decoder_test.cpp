@@ -2,14 +2,14 @@
 
 #include "decoders/common/line_decoder.h"
 #include "decoders/common/subscript_out_of_range.h"
-#include "decoders/tests/frame_builder.h"
+#include "decoders/tests/decoder_cases.h"
 #include "decoders/vx90/vx90_tables.h"
+#include "tests/support/meter_frames.h"
 
 namespace decoders {
 namespace {
 
 using test::expectCases;
-using test::frame;
 
 TEST(Vx90Labels, EveryRowOfTheLabelTable) {
     expectCases(vx90Tables(), {
@@ -126,7 +126,7 @@ TEST(Vx90LimitLine, EveryRowOfTheLimitTable) {
 
 TEST(Vx90Frame, BytesBecomeCharactersCodeForCode) {
     LineDecoder decoder(vx90Tables());
-    auto f = frame(0, 0, 6, " 1.23456E+0");
+    auto f = support::decoderFrame(0, 6, " 1.23456E+0");
     f[13] = 0xE9;
     EXPECT_EQ(decoder.decode(f).line, "DCV, 1.23\xE9" "56E+0\r\n");
     f[13] = 0x00;
@@ -135,7 +135,7 @@ TEST(Vx90Frame, BytesBecomeCharactersCodeForCode) {
 
 TEST(Vx90Frame, ArraysLackingIndices8To13Fail) {
     LineDecoder decoder(vx90Tables());
-    const auto full = frame(0, 0, 6, " 1.23456E+0");
+    const auto full = support::decoderFrame(0, 6, " 1.23456E+0");
     for (std::size_t size : {0u, 1u, 6u, 8u, 13u}) {
         const std::vector<std::uint8_t> cut(full.begin(), full.begin() + static_cast<long>(size));
         EXPECT_THROW(decoder.decode(cut), SubscriptOutOfRange) << size << " bytes";
@@ -154,8 +154,8 @@ TEST(Vx90Frame, ArraysLackingIndices8To13Fail) {
 
 TEST(Vx90HeldLine, LimitLineIsHeldForTheNextReading) {
     LineDecoder decoder(vx90Tables());
-    const auto limit = frame(1, 0, 6, " 1.23456E+0");
-    const auto reading = frame(0, 0, 5, " 2.00000E+0");
+    const auto limit = support::decoderFrame(0, 6, " 1.23456E+0", 1);
+    const auto reading = support::decoderFrame(0, 5, " 2.00000E+0");
     EXPECT_EQ(decoder.decode(limit).line, "DCV, 1.00000E+3\r\n");
     EXPECT_EQ(decoder.decode(reading).line, "DCV, 1.00000E+3\r\n");
     EXPECT_EQ(decoder.decode(reading).line, "ACV, 2.00000E+0\r\n");
@@ -164,23 +164,26 @@ TEST(Vx90HeldLine, LimitLineIsHeldForTheNextReading) {
 
 TEST(Vx90HeldLine, RejectedAndFailedCallsNeitherSetNorTake) {
     LineDecoder decoder(vx90Tables());
-    EXPECT_EQ(decoder.decode(frame(1, 1, 128, " 1.23456E+0")).line, "BUZ, 5.31000E+2\r\n");
-    EXPECT_EQ(decoder.decode(frame(0, 0, 6, " 1.2?456E+0")).line, "0");
+    EXPECT_EQ(decoder.decode(support::decoderFrame(1, 128, " 1.23456E+0", 1)).line,
+              "BUZ, 5.31000E+2\r\n");
+    EXPECT_EQ(decoder.decode(support::decoderFrame(0, 6, " 1.2?456E+0")).line, "0");
     const std::vector<std::uint8_t> tooShort(13, 0);
     EXPECT_THROW(decoder.decode(tooShort), SubscriptOutOfRange);
     EXPECT_EQ(decoder.heldLine(), "BUZ, 5.31000E+2");
     // A second limit frame replaces the held line.
-    EXPECT_EQ(decoder.decode(frame(1, 0, 8, " 1.23456E+0")).line, "CAP, 9.99900E+6\r\n");
-    EXPECT_EQ(decoder.decode(frame(0, 0, 6, " 1.23456E+0")).line, "CAP, 9.99900E+6\r\n");
+    EXPECT_EQ(decoder.decode(support::decoderFrame(0, 8, " 1.23456E+0", 1)).line,
+              "CAP, 9.99900E+6\r\n");
+    EXPECT_EQ(decoder.decode(support::decoderFrame(0, 6, " 1.23456E+0")).line,
+              "CAP, 9.99900E+6\r\n");
 }
 
 TEST(Vx90Result, TerminatorIsExactlyOneCrLf) {
     LineDecoder decoder(vx90Tables());
-    const std::string line = decoder.decode(frame(0, 0, 6, " 1.23456E+0")).line;
+    const std::string line = decoder.decode(support::decoderFrame(0, 6, " 1.23456E+0")).line;
     ASSERT_GE(line.size(), 2u);
     EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
     EXPECT_EQ(line.find('\r'), line.size() - 2);
-    EXPECT_EQ(decoder.decode(frame(0, 0, 6, " 1.23?56E+0")).line, "0");
+    EXPECT_EQ(decoder.decode(support::decoderFrame(0, 6, " 1.23?56E+0")).line, "0");
 }
 
 // Which characters of a line the meter sent: "x" as read, "." written by a rule or fixed text.
@@ -208,15 +211,16 @@ TEST(Vx90Result, TellsWhatTheStagesDid) {
     };
     for (const Case& c : cases) {
         LineDecoder decoder(vx90Tables());
-        const DecodedLine d = decoder.decode(frame(c.status, c.group, c.function, c.display));
+        const DecodedLine d =
+            decoder.decode(support::decoderFrame(c.group, c.function, c.display, c.status));
         EXPECT_EQ(readPattern(d), c.pattern) << c.name << ": " << d.line;
         EXPECT_EQ(d.limit, c.limit) << c.name;
         EXPECT_EQ(d.substituted, c.substituted) << c.name;
         EXPECT_FALSE(d.held) << c.name;
     }
     LineDecoder kept(vx90Tables());
-    kept.decode(frame(1, 0, 6, " 1.23456E+0"));
-    const DecodedLine held = kept.decode(frame(0, 0, 32, " 1.-2300E+0"));
+    kept.decode(support::decoderFrame(0, 6, " 1.23456E+0", 1));
+    const DecodedLine held = kept.decode(support::decoderFrame(0, 32, " 1.-2300E+0"));
     EXPECT_EQ(held.line, "DCV, 1.00000E+3\r\n");
     EXPECT_TRUE(held.held && held.limit && !held.substituted && held.readMask == 0);
 }

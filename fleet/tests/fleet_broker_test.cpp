@@ -1,9 +1,8 @@
 // The publisher against a real broker: Debian's mosquitto started by the test on a free
 // loopback port, and a subscriber on libmosquitto.
+#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -17,17 +16,19 @@
 #include <thread>
 
 #include "fleet/mqtt_publisher.h"
-#include "fleet/tests/broker_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/free_port.h"
+#include "tests/support/mqtt_broker.h"
 #include "tests/support/process_runner.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using fleet_test::Broker;
-using fleet_test::ChildProcess;
-using fleet_test::Message;
-using fleet_test::Subscriber;
-using fleet_test::lastIs;
+using support::BackgroundProcess;
+using support::Broker;
+using support::lastIs;
+using support::Message;
+using support::Subscriber;
 
 // The readings' values in arrival order (fleet_feed's reading i has the value i).
 std::vector<long> values(const std::vector<Message>& messages, const std::string& topic) {
@@ -69,13 +70,18 @@ class FleetBroker : public ::testing::Test {
 protected:
     support::TempDir m_dir;
 
-    ChildProcess feed(const Broker& broker, std::vector<std::string> extra) {
+    // fleet_feed with its output appended to feed.out and feed.err.
+    BackgroundProcess feedWith(const std::vector<std::string>& argv) const {
+        return BackgroundProcess(argv, {.outputFile = m_dir.path() + "/feed.out",
+                                        .errorFile = m_dir.path() + "/feed.err"});
+    }
+    BackgroundProcess feed(const Broker& broker, std::vector<std::string> extra) const {
         std::vector<std::string> argv = {FLEET_FEED, "--mqtt", broker.url("lab"), "--meter", "m1"};
         argv.insert(argv.end(), extra.begin(), extra.end());
-        return ChildProcess(argv, m_dir.path() + "/feed.out", m_dir.path() + "/feed.err");
+        return feedWith(argv);
     }
-    std::string feedErr() { return fleet_test::readFile(m_dir.path() + "/feed.err"); }
-    std::string feedOut() { return fleet_test::readFile(m_dir.path() + "/feed.out"); }
+    std::string feedErr() { return support::readFile(m_dir.path() + "/feed.err"); }
+    std::string feedOut() { return support::readFile(m_dir.path() + "/feed.out"); }
 };
 
 TEST_F(FleetBroker, ReadingsArriveInOrderAndStatusIsRetained) {
@@ -83,7 +89,7 @@ TEST_F(FleetBroker, ReadingsArriveInOrderAndStatusIsRetained) {
     Subscriber sub(broker.port(), {"lab/#", "homeassistant/#"});
     auto feeder = feed(broker, {"--count", "50", "--rate", "200", "--homeassistant",
                                 "--units-every", "20"});
-    ASSERT_EQ(feeder.wait(30s), 0) << feedErr() << feedOut();
+    ASSERT_EQ(feeder.waitExit(30s), 0) << feedErr() << feedOut();
     ASSERT_TRUE(sub.waitFor(lastIs("lab/m1/status", "offline"), 10s)) << feedErr();
 
     const auto messages = sub.messages();
@@ -136,7 +142,7 @@ TEST_F(FleetBroker, KilledPublisherLeavesTheLastWillOfflineAndSigtermEndsCleanly
         ASSERT_TRUE(sub.waitFor(count("lab/m1/reading", 5), 10s)) << feedErr();
         ASSERT_TRUE(sub.waitFor(lastIs("lab/m1/status", "online"), 1s));
         feeder.signal(SIGKILL);
-        EXPECT_EQ(feeder.wait(5s), -SIGKILL);
+        EXPECT_EQ(feeder.waitExit(5s), -SIGKILL);
         ASSERT_TRUE(sub.waitFor(lastIs("lab/m1/status", "offline"), 10s))
             << "the broker published no last will";
     }
@@ -145,7 +151,7 @@ TEST_F(FleetBroker, KilledPublisherLeavesTheLastWillOfflineAndSigtermEndsCleanly
         ASSERT_TRUE(sub.waitFor(lastIs("lab/m1/status", "online"), 10s)) << feedErr();
         ASSERT_TRUE(sub.waitFor(count("lab/m1/reading", 15), 10s));
         feeder.signal(SIGTERM);
-        EXPECT_EQ(feeder.wait(10s), 0) << feedErr() << feedOut();
+        EXPECT_EQ(feeder.waitExit(10s), 0) << feedErr() << feedOut();
         ASSERT_TRUE(sub.waitFor(lastIs("lab/m1/status", "offline"), 10s));
         // A clean end: the publisher said offline itself and the broker saw a DISCONNECT.
         EXPECT_THAT(broker.log(), ::testing::HasSubstr("Client lodrix-"));
@@ -163,7 +169,7 @@ TEST_F(FleetBroker, BrokerRestartMidRunLosesNothingAndStatusComesBack) {
     broker.stop();
     std::this_thread::sleep_for(3s);
     broker.start();
-    ASSERT_EQ(feeder.wait(60s), 0) << feedErr() << feedOut();
+    ASSERT_EQ(feeder.waitExit(60s), 0) << feedErr() << feedOut();
     ASSERT_TRUE(sub.waitFor(count("lab/m1/reading", n), 20s))
         << "got " << sub.on("lab/m1/reading").size() << "\n" << feedErr();
     ASSERT_TRUE(sub.waitFor(lastIs("lab/m1/status", "offline"), 10s));
@@ -238,8 +244,8 @@ TEST_F(FleetBroker, RefusedConnectionGivesTheBrokersReason) {
     Broker broker(m_dir.path(), {.anonymous = false, .user = "meter", .password = "right one"});
     const std::string good = m_dir.path() + "/good";
     const std::string bad = m_dir.path() + "/bad";
-    fleet_test::writeFile(good, "meter\nright one\n");
-    fleet_test::writeFile(bad, "meter\nwrong\n");
+    support::writeFile(good, "meter\nright one\n");
+    support::writeFile(bad, "meter\nwrong\n");
 
     struct Case {
         std::vector<std::string> extra;
@@ -256,7 +262,7 @@ TEST_F(FleetBroker, RefusedConnectionGivesTheBrokersReason) {
         std::vector<std::string> extra = {"--count", "3", "--rate", "50"};
         extra.insert(extra.end(), c.extra.begin(), c.extra.end());
         auto feeder = feed(broker, extra);
-        EXPECT_EQ(feeder.wait(20s), c.exitCode) << feedErr();
+        EXPECT_EQ(feeder.waitExit(20s), c.exitCode) << feedErr();
         EXPECT_THAT(feedErr(), ::testing::HasSubstr(c.message));
         if (c.exitCode == 3) {
             EXPECT_THAT(feedErr(), ::testing::HasSubstr("user name and password"));
@@ -270,27 +276,26 @@ TEST_F(FleetBroker, TlsWithTheBrokersAuthorityDeliversAndAnotherIsReported) {
     Broker broker(m_dir.path(), options);
     Subscriber sub(broker.port(), {"lab/#"});
     const std::string url = "mqtts://localhost:" + std::to_string(broker.tlsPort()) + "/lab";
-    ChildProcess good({FLEET_FEED, "--mqtt", url, "--ca", broker.caFile(), "--count", "5",
-                       "--rate", "50"},
-                      m_dir.path() + "/feed.out", m_dir.path() + "/feed.err");
-    ASSERT_EQ(good.wait(20s), 0) << feedErr();
+    BackgroundProcess good = feedWith(
+        {FLEET_FEED, "--mqtt", url, "--ca", broker.caFile(), "--count", "5", "--rate", "50"});
+    ASSERT_EQ(good.waitExit(20s), 0) << feedErr();
     EXPECT_THAT(feedErr(), ::testing::HasSubstr("(TLS)"));
     ASSERT_TRUE(sub.waitFor(count("lab/feed/reading", 5), 10s));
     checkInOrder(values(sub.messages(), "lab/feed/reading"), 5);
 
-    fleet_test::makeCertificates(m_dir.path(), "other-ca", false);
+    support::makeCertificates(m_dir.path(), "other-ca", false);
     std::filesystem::remove(m_dir.path() + "/feed.err");
-    ChildProcess bad({FLEET_FEED, "--mqtt", url, "--ca", m_dir.path() + "/other-ca.pem",
-                      "--count", "2", "--rate", "50", "--shutdown-wait", "1500"},
-                     m_dir.path() + "/feed.out", m_dir.path() + "/feed.err");
-    EXPECT_EQ(bad.wait(20s), 1) << feedErr();
+    BackgroundProcess bad =
+        feedWith({FLEET_FEED, "--mqtt", url, "--ca", m_dir.path() + "/other-ca.pem", "--count", "2",
+                  "--rate", "50", "--shutdown-wait", "1500"});
+    EXPECT_EQ(bad.waitExit(20s), 1) << feedErr();
     EXPECT_THAT(feedErr(), ::testing::HasSubstr("certificate verify failed"));
     EXPECT_THAT(feedErr(), ::testing::HasSubstr("--mqtt-ca"));
 }
 
 TEST_F(FleetBroker, APeerThatNeverAnswersIsGivenUpAndReported) {
     // Accepts connections (the kernel does, from the backlog) and never says a word.
-    const int port = fleet_test::freePort();
+    const int port = support::freeLoopbackPort();
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -324,12 +329,12 @@ TEST_F(FleetBroker, APeerThatNeverAnswersIsGivenUpAndReported) {
 }
 
 TEST_F(FleetBroker, NoBrokerListeningIsReportedAndRetried) {
-    const int port = fleet_test::freePort();
+    const int port = support::freeLoopbackPort();
     std::vector<std::string> argv = {FLEET_FEED, "--mqtt",
                                      "mqtt://127.0.0.1:" + std::to_string(port) + "/lab",
                                      "--count", "3", "--rate", "10", "--shutdown-wait", "500"};
-    ChildProcess feeder(argv, m_dir.path() + "/feed.out", m_dir.path() + "/feed.err");
-    EXPECT_EQ(feeder.wait(20s), 1) << "readings undelivered: " << feedErr();
+    BackgroundProcess feeder = feedWith(argv);
+    EXPECT_EQ(feeder.waitExit(20s), 1) << "readings undelivered: " << feedErr();
     EXPECT_THAT(feedErr(), ::testing::HasSubstr("cannot connect to the MQTT broker 127.0.0.1:" +
                                                 std::to_string(port)));
     EXPECT_THAT(feedErr(), ::testing::HasSubstr("refused"));

@@ -10,9 +10,8 @@
 
 #include "fleet/fleet_options.h"
 #include "fleet/home_assistant.h"
-#include "fleet/tests/broker_fixture.h"
 #include "formats/reading_lines.h"
-#include "tests/support/process_runner.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -379,7 +378,7 @@ protected:
     support::TempDir m_dir;
     std::string file(const std::string& text, unsigned mode) {
         const std::string path = m_dir.path() + "/credentials";
-        fleet_test::writeFile(path, text, mode);
+        support::writeFile(path, text, mode);
         return path;
     }
 };
@@ -441,7 +440,7 @@ TEST(PublisherConfig, ChecksTlsMeterAndQueueBeforeConnecting) {
     EXPECT_THAT(error, ::testing::HasSubstr("missing-ca.pem: No such file"));
 
     options.caFile = dir.path() + "/ca.pem";
-    fleet_test::writeFile(options.caFile, "-----BEGIN CERTIFICATE-----\n", 0644);
+    support::writeFile(options.caFile, "-----BEGIN CERTIFICATE-----\n", 0644);
     auto config = fleet::resolvePublisherConfig(options, error);
     ASSERT_TRUE(config) << error;
     EXPECT_EQ(config->url.port, 8883);

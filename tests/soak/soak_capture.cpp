@@ -20,6 +20,7 @@
 #include "formats/hex_line.h"
 #include "platform/component/component_loader.h"
 #include "platform/serial/system_serial_port.h"
+#include "tests/support/meter_frames.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/resident_memory.h"
 #include "tests/support/sim_process.h"
@@ -29,13 +30,13 @@ namespace {
 using namespace std::chrono_literals;
 
 // Replies the simulator plays in a loop: readings of several functions and one limit frame.
-const char* const kFrames[] = {
-    "10 02 00 0F 06 00 00 00 20 31 2E 32 33 34 35 36 45 2B 30 00 10 03",  // DC voltage
-    "10 02 00 0F 05 00 00 00 2D 32 2E 33 30 31 32 37 45 2B 32 00 10 03",  // AC voltage
-    "10 02 00 0F 80 00 00 00 20 31 2E 30 30 30 35 39 45 2B 33 00 10 03",  // resistance
-    "10 02 00 0F 08 00 00 00 20 30 2E 34 37 30 30 30 45 2D 36 00 10 03",  // capacitance
-    "10 02 00 0F 02 02 00 00 2D 31 2E 32 33 34 35 30 45 2D 32 00 10 03",  // DC current
-    "10 02 01 0F 06 00 00 00 20 31 2E 32 33 34 35 36 45 2B 30 00 10 03",  // DC over-range
+const std::string kFrames[] = {
+    support::replyHex(0, 6, " 1.23456E+0"),     // DC voltage
+    support::replyHex(0, 5, "-2.30127E+2"),     // AC voltage
+    support::replyHex(0, 128, " 1.00059E+3"),   // resistance
+    support::replyHex(0, 8, " 0.47000E-6"),     // capacitance
+    support::replyHex(2, 2, "-1.23450E-2"),     // DC current
+    support::replyHex(0, 6, " 1.23456E+0", 1),  // DC over-range
 };
 
 std::map<std::string, long> parseCounts(const std::string& text) {
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
     const std::string framesFile = home.path().toStdString() + "/frames.hex";
     {
         std::ofstream out(framesFile);
-        for (const char* f : kFrames) out << f << '\n';
+        for (const std::string& f : kFrames) out << f << '\n';
     }
 
     serial::SystemSerialPort port;
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
 
     // What each reply decodes to when it arrives whole and in step: a fresh decoder each.
     std::set<QString> expected;
-    for (const char* f : kFrames) {
+    for (const std::string& f : kFrames) {
         std::string error;
         const auto bytes = formats::parseHexLine(f, error);
         const auto decoder = decoders.create(std::string(decoders::defaultMeterFamily().className));

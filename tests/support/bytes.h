@@ -3,11 +3,12 @@
 #include <QByteArray>
 #include <cstdint>
 #include <initializer_list>
+#include <string_view>
 #include <vector>
 
-namespace support {
+#include "tests/support/meter_frames.h"
 
-using Bytes = std::vector<std::uint8_t>;
+namespace support {
 
 // `count` bytes counting up from `first`: easy to recognise in a failure message.
 inline Bytes run(std::uint8_t first, std::size_t count) {
@@ -28,6 +29,16 @@ inline QByteArray qbytes(const Bytes& v) {
 
 inline Bytes bytesOf(const QByteArray& q) {
     return Bytes(q.begin(), q.end());
+}
+
+// reply() and request() of meter_frames.h as a QByteArray, as a serial port hands them over.
+inline QByteArray qreply(std::uint8_t group, std::uint8_t function, std::string_view display,
+                         std::uint8_t status = 0) {
+    return qbytes(reply(group, function, display, status));
+}
+
+inline QByteArray qrequest(std::uint8_t requestByte = 0x00) {
+    return qbytes(request(requestByte));
 }
 
 }  // namespace support

@@ -1,17 +1,16 @@
 #include "tests/support/scripted_meter.h"
 
-#include <algorithm>
 #include <thread>
 
 #include "protocol/meter_protocol.h"
+#include "tests/support/meter_frames.h"
 
 namespace support {
 
 ScriptedMeter::Bytes ScriptedMeter::reply(std::uint8_t group, std::uint8_t function,
                                           const char* display, std::uint8_t status) {
-    protocol::Reading reading{status, function, group, {}};
-    std::copy_n(display, reading.display.size(), reading.display.begin());
-    return protocol::buildReply(reading);
+    return support::reply(group, function, std::string_view(display, protocol::kDisplayLength),
+                          status);
 }
 
 std::optional<ScriptedMeter::Clock::time_point> ScriptedMeter::awaitRequest(

@@ -18,7 +18,8 @@ public:
 
     explicit ScriptedMeter(PtyPair& pty) : m_pty(pty) {}
 
-    // The meter's 22-byte reply for a reading with these 11 display characters.
+    // The meter's 22-byte reply for a reading with these 11 display characters: support::reply
+    // (meter_frames.h), under the name the tools that play the meter know.
     static Bytes reply(std::uint8_t group, std::uint8_t function, const char* display,
                        std::uint8_t status = 0);
 

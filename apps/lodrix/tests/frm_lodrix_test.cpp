@@ -2,20 +2,21 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFrame>
-#include <QTimer>
-#include <functional>
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
+#include <functional>
 
 #include "apps/lodrix/frm232props.h"
 #include "apps/wording/messages.h"
 #include "capture/session.h"
 #include "platform/serial/fake_serial_port.h"
+#include "tests/support/bytes.h"
 #include "tests/support/scripted_decoders.h"
 
 using lodrix::Frm232Props;
@@ -152,7 +153,7 @@ private slots:
     void linesGoToTheEndWhereverTheCursorIs() {
         action("mnuStart")->trigger();
         decoders->lines = {"DCV, 1.23456E+0\r\n", "0", "ACV, 2.00000E+0\r\n"};
-        const QByteArray frame = QByteArray::fromHex("1002000700040000") + QByteArray(" 5.000");
+        const QByteArray frame = support::qreply(4, 0, " 5.000");
         port->deliver(frame);
         textBox()->moveCursor(QTextCursor::Start);
         QTest::keyClicks(textBox(), "typed ");

@@ -1,17 +1,25 @@
 // lodrix-log end to end: the real program against meter-sim on pseudo-terminals.
+#include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QtTest>
 #include <memory>
-#include <sys/stat.h>
-#include <QElapsedTimer>
+#include <optional>
+
+#include "tests/support/event_wait.h"
+#include "tests/support/qt_print.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 // The time stamp, then the reading for a person with the line beside it, or the line alone.
 const QRegularExpression kStampedLine(
@@ -31,16 +39,45 @@ QString readAll(const QString& path) {
     return QString::fromUtf8(file.readAll());
 }
 
-}  // namespace
+// One home for the whole suite, as the program's environment: the decoder registered there
+// once, and the links of the simulators.
+class LodrixLogEndToEnd : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_home = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(s_home->isValid());
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+            s_saved.emplace_back(name, qEnvironmentVariableIsSet(name)
+                                           ? std::optional(qgetenv(name))
+                                           : std::nullopt);
+        }
+        qputenv("XDG_DATA_HOME", path("data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
+        const Run reg = run(COMPONENT_REGISTER, {TERVIN2_LIBRARY});
+        ASSERT_EQ(reg.exitCode, 0) << reg.err.constData();
+    }
+    static void TearDownTestSuite() {
+        for (const auto& [name, value] : s_saved) {
+            if (value) {
+                qputenv(name, *value);
+            } else {
+                qunsetenv(name);
+            }
+        }
+        s_saved.clear();
+        s_home.reset();
+    }
+    void TearDown() override { cleanup(); }
 
-class LodrixLogEndToEnd : public QObject {
-    Q_OBJECT
+    static QString path(const QString& name) { return s_home->filePath(name); }
 
-private:
-    QTemporaryDir m_home;
-    std::vector<std::unique_ptr<QProcess>> m_sims;
-
-    QString path(const QString& name) const { return m_home.filePath(name); }
+    void cleanup() {
+        for (auto& sim : m_sims) {
+            sim->terminate();
+            if (!sim->waitForFinished(5000)) sim->kill();
+        }
+        m_sims.clear();
+    }
 
     // meter-sim with the arguments; returns the pseudo-terminal it serves.
     QString startSim(const QStringList& args) {
@@ -92,316 +129,310 @@ private:
         return readingTexts(out).size() >= count;
     }
 
-private slots:
-    void initTestCase() {
-        QVERIFY(m_home.isValid());
-        qputenv("XDG_DATA_HOME", path("data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
-        const Run reg = run(COMPONENT_REGISTER, {TERVIN2_LIBRARY});
-        QCOMPARE(reg.exitCode, 0);
-    }
-    void cleanup() {
-        for (auto& sim : m_sims) {
-            sim->terminate();
-            if (!sim->waitForFinished(5000)) sim->kill();
-        }
-        m_sims.clear();
-    }
+    std::vector<std::unique_ptr<QProcess>> m_sims;
 
-    // Readings on standard output and in the CSV file, appended over two runs; the journal
-    // replayed offline gives the same lines, also with stray bytes and cut replies on the line.
-    void readingsCsvAndJournalReplay() {
-        const QString csv = path("run.csv");
-        const QString journal = path("run.journal");
-        QStringList shown;
-        const QStringList sims[] = {
-            {"--link", "com1"},
-            {"--link", "com1", "--noise", "0.3", "--truncate", "0.15", "--seed", "7"}};
-        for (const QStringList& simArgs : sims) {
-            const bool clean = &simArgs == &sims[0];
-            QVERIFY(!startSim(simArgs).isEmpty());
-            const Run r = run(LODRIX_LOG,
-                              {"--port", "1", "--count", "8", "--csv", csv, "--journal", journal});
-            QCOMPARE(r.exitCode, 0);
-            QVERIFY2(r.err.contains("readings:          8\n"), r.err.constData());
-            QDateTime previous;
-            const QStringList out = lines(r.out);
-            QCOMPARE(out.size(), 8);
-            for (const QString& line : out) {
-                const auto m = kStampedLine.match(line);
-                QVERIFY2(m.hasMatch(), qPrintable(line));
-                const QDateTime at = QDateTime::fromString(m.captured(1), Qt::ISODateWithMs);
-                QVERIFY2(at.isValid() && (!previous.isValid() || at > previous), qPrintable(line));
-                previous = at;
-                if (clean) {
-                    QVERIFY2(kReading.match(m.captured(3)).hasMatch(), qPrintable(line));
-                    QVERIFY2(kPersonText.match(m.captured(2)).hasMatch(), qPrintable(line));
-                }
-                shown << m.captured(3) + m.captured(4);
+    static std::unique_ptr<QTemporaryDir> s_home;
+    static std::vector<std::pair<const char*, std::optional<QByteArray>>> s_saved;
+};
+
+std::unique_ptr<QTemporaryDir> LodrixLogEndToEnd::s_home;
+std::vector<std::pair<const char*, std::optional<QByteArray>>> LodrixLogEndToEnd::s_saved;
+
+// Readings on standard output and in the CSV file, appended over two runs; the journal
+// replayed offline gives the same lines, also with stray bytes and cut replies on the line.
+TEST_F(LodrixLogEndToEnd, ReadingsCsvAndJournalReplay) {
+    const QString csv = path("run.csv");
+    const QString journal = path("run.journal");
+    QStringList shown;
+    const QStringList sims[] = {
+        {"--link", "com1"},
+        {"--link", "com1", "--noise", "0.3", "--truncate", "0.15", "--seed", "7"}};
+    for (const QStringList& simArgs : sims) {
+        const bool clean = &simArgs == &sims[0];
+        ASSERT_FALSE(startSim(simArgs).isEmpty());
+        const Run r =
+            run(LODRIX_LOG, {"--port", "1", "--count", "8", "--csv", csv, "--journal", journal});
+        ASSERT_EQ(r.exitCode, 0);
+        ASSERT_TRUE(r.err.contains("readings:          8\n")) << r.err.constData();
+        QDateTime previous;
+        const QStringList out = lines(r.out);
+        ASSERT_EQ(out.size(), 8);
+        for (const QString& line : out) {
+            const auto m = kStampedLine.match(line);
+            ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+            const QDateTime at = QDateTime::fromString(m.captured(1), Qt::ISODateWithMs);
+            ASSERT_TRUE(at.isValid() && (!previous.isValid() || at > previous))
+                << line.toStdString();
+            previous = at;
+            if (clean) {
+                ASSERT_TRUE(kReading.match(m.captured(3)).hasMatch()) << line.toStdString();
+                ASSERT_TRUE(kPersonText.match(m.captured(2)).hasMatch()) << line.toStdString();
             }
-            cleanup();
+            shown << m.captured(3) + m.captured(4);
         }
+        cleanup();
+    }
 
-        const QStringList rows = readAll(csv).split('\n');
-        QCOMPARE(rows.size(), 1 + 16 + 1);  // header, rows, nothing after the last line end
-        QCOMPARE(rows.front(),
-                 QStringLiteral("timestamp,elapsed_s,label,quantity,coupling,value,unit,overload,line"));
-        // timestamp, seconds, label, quantity, coupling, value, unit, overload, line
-        const QRegularExpression row(
-            "^[^,]+,\\d+\\.\\d{3},([^,\"]*|\"[^\"]*\"),([a-z ]*),(DC|AC|AC\\+DC)?,"
-            "(-?\\d+(\\.\\d+)?(e[+-]\\d+)?)?,([^,]*),([01]),(?:\"(.*)\"|([^,\"]*))$");
-        for (int i = 1; i <= 16; ++i) {
-            const auto m = row.match(rows[i]);
-            QVERIFY2(m.hasMatch(), qPrintable(rows[i]));
-            QCOMPARE(m.captured(9) + m.captured(10), shown[i - 1]);
-            if (i <= 8) {
-                // A clean run starts at DC voltage: a value in volts, not over range.
-                QVERIFY2(!m.captured(4).isEmpty(), qPrintable(rows[i]));
-                QCOMPARE(m.captured(7), QStringLiteral("V"));
-                QCOMPARE(m.captured(8), QStringLiteral("0"));
-            }
+    const QStringList rows = readAll(csv).split('\n');
+    ASSERT_EQ(rows.size(), 1 + 16 + 1);  // header, rows, nothing after the last line end
+    ASSERT_EQ(
+        rows.front(),
+        QStringLiteral("timestamp,elapsed_s,label,quantity,coupling,value,unit,overload,line"));
+    // timestamp, seconds, label, quantity, coupling, value, unit, overload, line
+    const QRegularExpression row(
+        "^[^,]+,\\d+\\.\\d{3},([^,\"]*|\"[^\"]*\"),([a-z ]*),(DC|AC|AC\\+DC)?,"
+        "(-?\\d+(\\.\\d+)?(e[+-]\\d+)?)?,([^,]*),([01]),(?:\"(.*)\"|([^,\"]*))$");
+    for (int i = 1; i <= 16; ++i) {
+        const auto m = row.match(rows[i]);
+        ASSERT_TRUE(m.hasMatch()) << rows[i].toStdString();
+        ASSERT_EQ(m.captured(9) + m.captured(10), shown[i - 1]);
+        if (i <= 8) {
+            // A clean run starts at DC voltage: a value in volts, not over range.
+            ASSERT_FALSE(m.captured(4).isEmpty()) << rows[i].toStdString();
+            ASSERT_EQ(m.captured(7), QStringLiteral("V"));
+            ASSERT_EQ(m.captured(8), QStringLiteral("0"));
         }
-
-        const Run replay = run(TERVIN_DECODE, {"--journal", journal});
-        QCOMPARE(replay.exitCode, 0);
-        QCOMPARE(lines(replay.out), shown);
-        // The faults did reach the journal: bytes thrown away before a request.
-        QVERIFY(readAll(journal).contains("\ndiscarded "));
     }
 
-    // The simulator hangs up; a new one comes up on the same link: logging goes on after a
-    // noted gap.
-    void hangUpThenNewSimulator() {
-        QVERIFY(!startSim({"--link", "com1", "--hangup-after", "3"}).isEmpty());
-        QProcess log;
-        log.start(LODRIX_LOG, {"--port", "1", "--count", "6"});
-        QVERIFY(log.waitForStarted(5000));
-        QVERIFY(lastSim()->waitForFinished(30000));
-        QTest::qWait(2500);  // at least one reopen attempt finds no link
-        QVERIFY(!startSim({"--link", "com1"}).isEmpty());
-        QVERIFY(log.waitForFinished(30000));
-        QCOMPARE(log.exitCode(), 0);
-        const QByteArray out = log.readAllStandardOutput();
-        const QByteArray err = log.readAllStandardError();
-        QCOMPARE(readingTexts(out).size(), 6);
-        QCOMPARE(err.count("trying to reopen it every 2 s"), 1);
-        QVERIFY2(QRegularExpression(R"(\n# \S+ link lost\n)").match(out).hasMatch(), out.data());
-        QVERIFY2(
-            QRegularExpression(R"(\n# \S+ link back on /dev/pts/\d+ after a gap of \d+\.\d{3} s)")
-                .match(out)
-                .hasMatch(),
-            out.data());
-        QVERIFY2(err.contains("link losses:       1\n"), err.data());
-    }
+    const Run replay = run(TERVIN_DECODE, {"--journal", journal});
+    ASSERT_EQ(replay.exitCode, 0);
+    ASSERT_EQ(lines(replay.out), shown);
+    // The faults did reach the journal: bytes thrown away before a request.
+    ASSERT_TRUE(readAll(journal).contains("\ndiscarded "));
+}
 
-    void signalEndsCleanly_data() {
-        QTest::addColumn<int>("signalNumber");
-        QTest::newRow("SIGINT") << SIGINT;
-        QTest::newRow("SIGTERM") << SIGTERM;
-    }
-    void signalEndsCleanly() {
-        QFETCH(int, signalNumber);
+// The simulator hangs up; a new one comes up on the same link: logging goes on after a noted
+// gap.
+TEST_F(LodrixLogEndToEnd, HangUpThenNewSimulator) {
+    ASSERT_FALSE(startSim({"--link", "com1", "--hangup-after", "3"}).isEmpty());
+    QProcess log;
+    log.start(LODRIX_LOG, {"--port", "1", "--count", "6"});
+    ASSERT_TRUE(log.waitForStarted(5000));
+    ASSERT_TRUE(lastSim()->waitForFinished(30000));
+    support::spin(2500ms);  // at least one reopen attempt finds no link
+    ASSERT_FALSE(startSim({"--link", "com1"}).isEmpty());
+    ASSERT_TRUE(log.waitForFinished(30000));
+    ASSERT_EQ(log.exitCode(), 0);
+    const QByteArray out = log.readAllStandardOutput();
+    const QByteArray err = log.readAllStandardError();
+    ASSERT_EQ(readingTexts(out).size(), 6);
+    ASSERT_EQ(err.count("trying to reopen it every 2 s"), 1);
+    ASSERT_TRUE(QRegularExpression(R"(\n# \S+ link lost\n)").match(out).hasMatch()) << out.data();
+    ASSERT_TRUE(
+        QRegularExpression(R"(\n# \S+ link back on /dev/pts/\d+ after a gap of \d+\.\d{3} s)")
+            .match(out)
+            .hasMatch())
+        << out.data();
+    ASSERT_TRUE(err.contains("link losses:       1\n")) << err.data();
+}
+
+TEST_F(LodrixLogEndToEnd, SignalEndsCleanly) {
+    for (const int signalNumber : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signalNumber == SIGINT ? "SIGINT" : "SIGTERM");
         const QString device = startSim({});
-        QVERIFY(!device.isEmpty());
+        ASSERT_FALSE(device.isEmpty());
         const QString csv = path(QStringLiteral("signal%1.csv").arg(signalNumber));
         QProcess log;
         log.start(LODRIX_LOG, {"--device", device, "--csv", csv});
         QByteArray out;
-        QVERIFY(waitForReadings(log, out, 3));
+        ASSERT_TRUE(waitForReadings(log, out, 3));
         ::kill(static_cast<pid_t>(log.processId()), signalNumber);
-        QVERIFY(log.waitForFinished(5000));
-        QCOMPARE(log.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(log.exitCode(), 0);
+        ASSERT_TRUE(log.waitForFinished(5000));
+        ASSERT_EQ(log.exitStatus(), QProcess::NormalExit);
+        ASSERT_EQ(log.exitCode(), 0);
         out += log.readAllStandardOutput();
         const QByteArray err = log.readAllStandardError();
         const int readings = readingTexts(out).size();
-        QVERIFY2(err.contains(QByteArray("readings:          ") + QByteArray::number(readings)),
-                 err.data());
-        QCOMPARE(readAll(csv).count('\n'), 1 + readings);
-    }
-
-    // kill -9 in the middle of a run: the CSV holds only whole rows, and the next run appends.
-    void killNineLeavesWholeRows() {
-        const QString csv = path("killed.csv");
-        for (int round = 0; round < 2; ++round) {
-            const QString device = startSim({});
-            QVERIFY(!device.isEmpty());
-            QProcess log;
-            log.start(LODRIX_LOG,
-                      {"--device", device, "--csv", csv, "--quiet", "--duration", "1.3"});
-            QVERIFY(log.waitForStarted(5000));
-            QTest::qWait(700 + 150 * round);
-            ::kill(static_cast<pid_t>(log.processId()), SIGKILL);
-            QVERIFY(log.waitForFinished(5000));
-            cleanup();
-        }
-        const QString text = readAll(csv);
-        QVERIFY(text.endsWith('\n'));
-        const QStringList rows = text.split('\n', Qt::SkipEmptyParts);
-        QVERIFY(rows.size() > 2);
-        QCOMPARE(rows.count(QStringLiteral(
-                     "timestamp,elapsed_s,label,quantity,coupling,value,unit,overload,line")),
-                 1);
-        // Nine fields, the line quoted with its own comma.
-        for (const QString& row : rows.mid(1)) QVERIFY2(row.count(',') == 9, qPrintable(row));
-    }
-
-    void errorsAndExitCodes_data() {
-        QTest::addColumn<QStringList>("args");
-        QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "unknown option --bogus";
-        QTest::newRow("bad count")
-            << QStringList{"--count", "-3"} << 2 << "--count: \"-3\" is not a whole number above 0";
-        QTest::newRow("unwritable CSV")
-            << QStringList{"--device", "/dev/null", "--csv", "/nonexistent-dir/x.csv"} << 3
-            << "cannot use the CSV file /nonexistent-dir/x.csv: No such file or directory";
-        QTest::newRow("missing device") << QStringList{"--device", "/dev/no-such-meter"} << 4
-                                        << "/dev/no-such-meter: no such device";
-        QTest::newRow("port link to a missing device")
-            << QStringList{"--port", "9"} << 4 << "Com9 (/dev/no-such-adapter): no such device";
-        QTest::newRow("not a serial device")
-            << QStringList{"--device", "/dev/null"} << 4 << "/dev/null: the port cannot be used";
-        QTest::newRow("unknown decoder")
-            << QStringList{"--decoder", "Nope.Class"} << 5 << "decoder Nope.Class:";
-    }
-    // A CSV file from elsewhere (another program, the older columns) is not appended to.
-    void csvWithAnotherHeaderIsLeftAlone() {
-        const QString csv = path("old.csv");
-        const QByteArray before = "timestamp,elapsed_s,label,value,line\nT,0.1,DCV,1,x\n";
-        QFile file(csv);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(before);
-        file.close();
-        const Run r = run(LODRIX_LOG, {"--device", "/dev/null", "--csv", csv});
-        QCOMPARE(r.exitCode, 3);
-        QVERIFY2(r.err.contains(csv.toUtf8() + ": its first line is not"), r.err.constData());
-        QCOMPARE(readAll(csv).toUtf8(), before);
-    }
-
-    // A meter that stops answering is reported once on standard error. Then its line goes
-    // away and comes back with a meter that answers: the return is reported too, once, after
-    // the link came back.
-    void silentMeterIsReportedAndItsReturnAfterAReconnect() {
-        QVERIFY(!startSim({"--link", "com1", "--silent"}).isEmpty());
-        QProcess log;
-        log.start(LODRIX_LOG, {"--port", "1", "--count", "3"});
-        QVERIFY(log.waitForStarted(5000));
-        QByteArray err;
-        QDeadlineTimer deadline(20000);
-        while (!err.contains("has not answered") && !deadline.hasExpired()) {
-            log.waitForReadyRead(100);
-            err += log.readAllStandardError();
-        }
-        QVERIFY2(err.contains("has not answered for 10 s"), err.data());
-        cleanup();  // the silent meter's line goes away
-        QTest::qWait(500);
-        QVERIFY(!startSim({"--link", "com1"}).isEmpty());
-        QVERIFY(log.waitForFinished(30000));
-        QCOMPARE(log.exitCode(), 0);
-        err += log.readAllStandardError();
-        QCOMPARE(err.count("has not answered for 10 s"), 1);
-        QVERIFY2(err.contains("switched on") && err.contains("PC link") && err.contains("cable"),
-                 err.data());
-        QCOMPARE(err.count("answers again"), 1);
-        QVERIFY2(err.indexOf("trying to reopen") < err.indexOf("answers again"), err.data());
-        QCOMPARE(readingTexts(log.readAllStandardOutput()).size(), 3);
-    }
-
-    // Standard output that goes away or fills up: the files keep every reading shown, and the
-    // run says so with a non-zero exit code.
-    void closedOrFullStandardOutput() {
-        const QString csv = path("piped.csv");
-        QVERIFY(!startSim({"--link", "com1"}).isEmpty());
-        QProcess log;
-        log.setStandardOutputFile(QProcess::nullDevice());
-        QProcess head;
-        log.setStandardOutputProcess(&head);
-        head.start("head", {"-n", "1"});
-        log.start(LODRIX_LOG, {"--port", "1", "--csv", csv});
-        QVERIFY(head.waitForFinished(20000));
-        QVERIFY(log.waitForFinished(20000));
-        QCOMPARE(log.exitStatus(), QProcess::NormalExit);  // not killed by SIGPIPE
-        QCOMPARE(log.exitCode(), 1);
-        const QByteArray err = log.readAllStandardError();
-        QVERIFY2(err.contains("standard output: closed by the reader"), err.data());
-        const QString shown = QString::fromUtf8(head.readAllStandardOutput()).trimmed();
-        const auto m = kStampedLine.match(shown);
-        QVERIFY2(m.hasMatch(), qPrintable(shown));
-        QVERIFY2(readAll(csv).contains(m.captured(1)), "the reading shown is in the CSV");
+        ASSERT_TRUE(err.contains(QByteArray("readings:          ") + QByteArray::number(readings)))
+            << err.data();
+        ASSERT_EQ(readAll(csv).count('\n'), 1 + readings);
         cleanup();
-
-        QVERIFY(!startSim({"--link", "com1"}).isEmpty());
-        QProcess full;
-        full.setStandardOutputFile("/dev/full");
-        full.start(LODRIX_LOG, {"--port", "1", "--count", "3"});
-        QVERIFY(full.waitForFinished(20000));
-        QCOMPARE(full.exitCode(), 1);
-        QVERIFY(full.readAllStandardError().contains("No space left on device"));
     }
+}
 
-    // Two options naming one file, by another spelling or through a link.
-    void csvAndJournalNamingOneFileAreRefused() {
-        const QString csv = path("one.csv");
-        QFile(csv).open(QIODevice::WriteOnly);
-        QFile::link(csv, path("link.csv"));
-        for (const QString& journal : {path("./one.csv"), path("link.csv")}) {
-            const Run r = run(LODRIX_LOG, {"--device", "/dev/null", "--csv", csv, "--journal", journal});
-            QCOMPARE(r.exitCode, 2);
-            QVERIFY2(r.err.contains("--csv and --journal name the same file"), r.err.constData());
-        }
-        const Run fresh = run(LODRIX_LOG, {"--device", "/dev/null", "--csv", path("new.csv"),
-                                            "--journal", path("sub/../new.csv")});
-        QCOMPARE(fresh.exitCode, 2);
-        QVERIFY(!QFile::exists(path("new.csv")));
+// kill -9 in the middle of a run: the CSV holds only whole rows, and the next run appends.
+TEST_F(LodrixLogEndToEnd, KillNineLeavesWholeRows) {
+    const QString csv = path("killed.csv");
+    for (int round = 0; round < 2; ++round) {
+        const QString device = startSim({});
+        ASSERT_FALSE(device.isEmpty());
+        QProcess log;
+        log.start(LODRIX_LOG, {"--device", device, "--csv", csv, "--quiet", "--duration", "1.3"});
+        ASSERT_TRUE(log.waitForStarted(5000));
+        support::spin(std::chrono::milliseconds(700 + 150 * round));
+        ::kill(static_cast<pid_t>(log.processId()), SIGKILL);
+        ASSERT_TRUE(log.waitForFinished(5000));
+        cleanup();
     }
+    const QString text = readAll(csv);
+    ASSERT_TRUE(text.endsWith('\n'));
+    const QStringList rows = text.split('\n', Qt::SkipEmptyParts);
+    ASSERT_TRUE(rows.size() > 2);
+    ASSERT_EQ(rows.count(QStringLiteral(
+                  "timestamp,elapsed_s,label,quantity,coupling,value,unit,overload,line")),
+              1);
+    // Nine fields, the line quoted with its own comma.
+    for (const QString& row : rows.mid(1)) ASSERT_TRUE(row.count(',') == 9) << row.toStdString();
+}
 
-    // A FIFO as CSV or journal is refused at once, not waited on for a reader.
-    void fifoOutputsAreRefusedAtOnce() {
-        const QString fifo = path("out.fifo");
-        QCOMPARE(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
-        for (const char* option : {"--csv", "--journal"}) {
-            QElapsedTimer clock;
-            clock.start();
-            const Run r = run(LODRIX_LOG, {"--device", "/dev/null", option, fifo}, 10000);
-            QCOMPARE(r.exitCode, 3);
-            QVERIFY2(r.err.contains("not a regular file"), r.err.constData());
-            QVERIFY(clock.elapsed() < 5000);
-        }
+// A CSV file from elsewhere (another program, the older columns) is not appended to.
+TEST_F(LodrixLogEndToEnd, CsvWithAnotherHeaderIsLeftAlone) {
+    const QString csv = path("old.csv");
+    const QByteArray before = "timestamp,elapsed_s,label,value,line\nT,0.1,DCV,1,x\n";
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(before);
+    file.close();
+    const Run r = run(LODRIX_LOG, {"--device", "/dev/null", "--csv", csv});
+    ASSERT_EQ(r.exitCode, 3);
+    ASSERT_TRUE(r.err.contains(csv.toUtf8() + ": its first line is not")) << r.err.constData();
+    ASSERT_EQ(readAll(csv).toUtf8(), before);
+}
+
+// A meter that stops answering is reported once on standard error. Then its line goes away and
+// comes back with a meter that answers: the return is reported too, once, after the link came
+// back.
+TEST_F(LodrixLogEndToEnd, SilentMeterIsReportedAndItsReturnAfterAReconnect) {
+    ASSERT_FALSE(startSim({"--link", "com1", "--silent"}).isEmpty());
+    QProcess log;
+    log.start(LODRIX_LOG, {"--port", "1", "--count", "3"});
+    ASSERT_TRUE(log.waitForStarted(5000));
+    QByteArray err;
+    QDeadlineTimer deadline(20000);
+    while (!err.contains("has not answered") && !deadline.hasExpired()) {
+        log.waitForReadyRead(100);
+        err += log.readAllStandardError();
     }
+    ASSERT_TRUE(err.contains("has not answered for 10 s")) << err.data();
+    cleanup();  // the silent meter's line goes away
+    support::spin(500ms);
+    ASSERT_FALSE(startSim({"--link", "com1"}).isEmpty());
+    ASSERT_TRUE(log.waitForFinished(30000));
+    ASSERT_EQ(log.exitCode(), 0);
+    err += log.readAllStandardError();
+    ASSERT_EQ(err.count("has not answered for 10 s"), 1);
+    ASSERT_TRUE(err.contains("switched on") && err.contains("PC link") && err.contains("cable"))
+        << err.data();
+    ASSERT_EQ(err.count("answers again"), 1);
+    ASSERT_TRUE(err.indexOf("trying to reopen") < err.indexOf("answers again")) << err.data();
+    ASSERT_EQ(readingTexts(log.readAllStandardOutput()).size(), 3);
+}
 
-    void errorsAndExitCodes() {
-        QFETCH(QStringList, args);
-        QFETCH(int, exitCode);
-        QFETCH(QString, message);
-        QDir().mkpath(path("config/lodrix/ports"));
-        QFile::link("/dev/no-such-adapter", path("config/lodrix/ports/com9"));
-        const Run r = run(LODRIX_LOG, args);
-        QCOMPARE(r.exitCode, exitCode);
-        QVERIFY2(r.err.contains(message.toUtf8()), r.err.constData());
-        QVERIFY(r.out.isEmpty());
+// Standard output that goes away or fills up: the files keep every reading shown, and the run
+// says so with a non-zero exit code.
+TEST_F(LodrixLogEndToEnd, ClosedOrFullStandardOutput) {
+    const QString csv = path("piped.csv");
+    ASSERT_FALSE(startSim({"--link", "com1"}).isEmpty());
+    QProcess log;
+    log.setStandardOutputFile(QProcess::nullDevice());
+    QProcess head;
+    log.setStandardOutputProcess(&head);
+    head.start("head", {"-n", "1"});
+    log.start(LODRIX_LOG, {"--port", "1", "--csv", csv});
+    ASSERT_TRUE(head.waitForFinished(20000));
+    ASSERT_TRUE(log.waitForFinished(20000));
+    ASSERT_EQ(log.exitStatus(), QProcess::NormalExit);  // not killed by SIGPIPE
+    ASSERT_EQ(log.exitCode(), 1);
+    const QByteArray err = log.readAllStandardError();
+    ASSERT_TRUE(err.contains("standard output: closed by the reader")) << err.data();
+    const QString shown = QString::fromUtf8(head.readAllStandardOutput()).trimmed();
+    const auto m = kStampedLine.match(shown);
+    ASSERT_TRUE(m.hasMatch()) << shown.toStdString();
+    ASSERT_TRUE(readAll(csv).contains(m.captured(1))) << "the reading shown is in the CSV";
+    cleanup();
+
+    ASSERT_FALSE(startSim({"--link", "com1"}).isEmpty());
+    QProcess full;
+    full.setStandardOutputFile("/dev/full");
+    full.start(LODRIX_LOG, {"--port", "1", "--count", "3"});
+    ASSERT_TRUE(full.waitForFinished(20000));
+    ASSERT_EQ(full.exitCode(), 1);
+    ASSERT_TRUE(full.readAllStandardError().contains("No space left on device"));
+}
+
+// Two options naming one file, by another spelling or through a link.
+TEST_F(LodrixLogEndToEnd, CsvAndJournalNamingOneFileAreRefused) {
+    const QString csv = path("one.csv");
+    QFile(csv).open(QIODevice::WriteOnly);
+    QFile::link(csv, path("link.csv"));
+    for (const QString& journal : {path("./one.csv"), path("link.csv")}) {
+        const Run r =
+            run(LODRIX_LOG, {"--device", "/dev/null", "--csv", csv, "--journal", journal});
+        ASSERT_EQ(r.exitCode, 2);
+        ASSERT_TRUE(r.err.contains("--csv and --journal name the same file")) << r.err.constData();
     }
+    const Run fresh = run(LODRIX_LOG, {"--device", "/dev/null", "--csv", path("new.csv"),
+                                       "--journal", path("sub/../new.csv")});
+    ASSERT_EQ(fresh.exitCode, 2);
+    ASSERT_FALSE(QFile::exists(path("new.csv")));
+}
 
-    void probeAndList() {
-        const QString longForm = startSim({"--link", "com2"});
-        const QString shortForm = startSim({"--short"});
-        const QString silent = startSim({"--silent"});
-        // Listed first: a simulator ends once its line has been used and closed.
-        const Run list = run(LODRIX_LOG, {"--list"});
-        QCOMPARE(list.exitCode, 0);
-        QVERIFY2(list.out.contains(("  Com2 -> " + longForm + " (").toUtf8()), list.out.data());
-
-        const Run probe =
-            run(LODRIX_LOG, {"--probe", longForm, shortForm, silent, "/dev/no-such-meter"});
-        QCOMPARE(probe.exitCode, 0);
-        QCOMPARE(lines(probe.out),
-                 QStringList({longForm + ": answers like a meter (22-byte reply)",
-                              shortForm + ": answers like a meter (14-byte reply)",
-                              silent + ": no answer",
-                              "/dev/no-such-meter: cannot open: no such device"}));
-        QCOMPARE(run(LODRIX_LOG, {"--probe", silent, "/dev/no-such-meter"}).exitCode, 1);
+// A FIFO as CSV or journal is refused at once, not waited on for a reader.
+TEST_F(LodrixLogEndToEnd, FifoOutputsAreRefusedAtOnce) {
+    const QString fifo = path("out.fifo");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    for (const char* option : {"--csv", "--journal"}) {
+        QElapsedTimer clock;
+        clock.start();
+        const Run r = run(LODRIX_LOG, {"--device", "/dev/null", option, fifo}, 10000);
+        ASSERT_EQ(r.exitCode, 3);
+        ASSERT_TRUE(r.err.contains("not a regular file")) << r.err.constData();
+        ASSERT_TRUE(clock.elapsed() < 5000);
     }
-};
+}
 
-QTEST_GUILESS_MAIN(LodrixLogEndToEnd)
-#include "lodrix_log_e2e_test.moc"
+TEST_F(LodrixLogEndToEnd, ErrorsAndExitCodes) {
+    struct Case {
+        const char* name;
+        QStringList args;
+        int exitCode;
+        QString message;
+    } const cases[] = {
+        {"unknown option", {"--bogus"}, 2, "unknown option --bogus"},
+        {"bad count", {"--count", "-3"}, 2, "--count: \"-3\" is not a whole number above 0"},
+        {"unwritable CSV",
+         {"--device", "/dev/null", "--csv", "/nonexistent-dir/x.csv"},
+         3,
+         "cannot use the CSV file /nonexistent-dir/x.csv: No such file or directory"},
+        {"missing device",
+         {"--device", "/dev/no-such-meter"},
+         4,
+         "/dev/no-such-meter: no such device"},
+        {"port link to a missing device",
+         {"--port", "9"},
+         4,
+         "Com9 (/dev/no-such-adapter): no such device"},
+        {"not a serial device", {"--device", "/dev/null"}, 4, "/dev/null: the port cannot be used"},
+        {"unknown decoder", {"--decoder", "Nope.Class"}, 5, "decoder Nope.Class:"},
+    };
+    QDir().mkpath(path("config/lodrix/ports"));
+    QFile::link("/dev/no-such-adapter", path("config/lodrix/ports/com9"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Run r = run(LODRIX_LOG, c.args);
+        ASSERT_EQ(r.exitCode, c.exitCode);
+        ASSERT_TRUE(r.err.contains(c.message.toUtf8())) << r.err.constData();
+        ASSERT_TRUE(r.out.isEmpty());
+    }
+}
+
+TEST_F(LodrixLogEndToEnd, ProbeAndList) {
+    const QString longForm = startSim({"--link", "com2"});
+    const QString shortForm = startSim({"--short"});
+    const QString silent = startSim({"--silent"});
+    // Listed first: a simulator ends once its line has been used and closed.
+    const Run list = run(LODRIX_LOG, {"--list"});
+    ASSERT_EQ(list.exitCode, 0);
+    ASSERT_TRUE(list.out.contains(("  Com2 -> " + longForm + " (").toUtf8())) << list.out.data();
+
+    const Run probe =
+        run(LODRIX_LOG, {"--probe", longForm, shortForm, silent, "/dev/no-such-meter"});
+    ASSERT_EQ(probe.exitCode, 0);
+    ASSERT_EQ(lines(probe.out), QStringList({longForm + ": answers like a meter (22-byte reply)",
+                                             shortForm + ": answers like a meter (14-byte reply)",
+                                             silent + ": no answer",
+                                             "/dev/no-such-meter: cannot open: no such device"}));
+    ASSERT_EQ(run(LODRIX_LOG, {"--probe", silent, "/dev/no-such-meter"}).exitCode, 1);
+}
+
+}  // namespace

@@ -8,25 +8,26 @@
 
 #include <climits>
 #include <filesystem>
-#include <regex>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <thread>
 
-#include "fleet/tests/broker_fixture.h"
-#include "protocol/meter_protocol.h"
+#include "tests/support/files.h"
+#include "tests/support/meter_frames.h"
+#include "tests/support/mqtt_broker.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/sim_process.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using fleet_test::Broker;
-using fleet_test::ChildProcess;
-using fleet_test::Message;
-using fleet_test::Subscriber;
-using fleet_test::lastIs;
+using support::BackgroundProcess;
+using support::Broker;
+using support::lastIs;
+using support::Message;
+using support::Subscriber;
 using testing::HasSubstr;
 
 std::vector<std::string> splitLines(const std::string& text) {
@@ -43,14 +44,7 @@ std::string dcFrames(const std::string& dir) {
     for (int i = 0; i < 100; ++i) {
         char display[16];
         std::snprintf(display, sizeof display, " 1.%05dE+0", i);
-        protocol::Reading reading{0, 6, 0, {}};
-        std::copy_n(display, protocol::kDisplayLength, reading.display.begin());
-        for (const std::uint8_t b : protocol::buildReply(reading)) {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%02X ", b);
-            out << hex;
-        }
-        out << '\n';
+        out << support::replyHex(0, 6, display) << '\n';
     }
     return path;
 }
@@ -70,11 +64,11 @@ protected:
         return m_sim->readLine().value_or("");
     }
 
-    ChildProcess startLog(std::vector<std::string> args, const std::string& name) {
+    BackgroundProcess startLog(std::vector<std::string> args, const std::string& name) {
         args.insert(args.begin(), LODRIX_LOG);
-        for (const auto& [key, value] : m_env) ::setenv(key.c_str(), value.c_str(), 1);
-        return ChildProcess(args, m_dir.path() + "/" + name + ".out",
-                            m_dir.path() + "/" + name + ".err");
+        return BackgroundProcess(args, {.env = m_env,
+                                        .outputFile = m_dir.path() + "/" + name + ".out",
+                                        .errorFile = m_dir.path() + "/" + name + ".err"});
     }
 
     support::TempDir m_dir;
@@ -92,19 +86,19 @@ TEST_F(LodrixLogMqtt, EveryReadingOfTheCsvArrivesInOrderAcrossABrokerRestart) {
     ASSERT_FALSE(device.empty());
     const std::string csv = m_dir.path() + "/run.csv";
 
-    ChildProcess log = startLog({"--device", device, "--mqtt", broker.url("lab"), "--meter-id",
-                                 "bench1", "--csv", csv, "--count", "40", "--quiet"},
-                                "restart");
+    BackgroundProcess log = startLog({"--device", device, "--mqtt", broker.url("lab"), "--meter-id",
+                                      "bench1", "--csv", csv, "--count", "40", "--quiet"},
+                                     "restart");
     ASSERT_TRUE(subscriber.waitFor(lastIs("lab/bench1/status", "online"), 10s));
     std::this_thread::sleep_for(1500ms);
     broker.stop();
     std::this_thread::sleep_for(3s);  // readings wait in the logger's queue meanwhile
     broker.start();
-    ASSERT_EQ(log.wait(60s), 0) << fleet_test::readFile(m_dir.path() + "/restart.err");
+    ASSERT_EQ(log.waitExit(60s), 0) << support::readFile(m_dir.path() + "/restart.err");
 
     // The CSV holds every reading; the broker got each, in order.
     std::vector<std::string> expected;
-    for (const std::string& row : splitLines(fleet_test::readFile(csv))) {
+    for (const std::string& row : splitLines(support::readFile(csv))) {
         if (row.rfind("timestamp,", 0) == 0) continue;
         expected.push_back(row.substr(0, row.find(',')));  // the time stamp names the reading
     }
@@ -149,14 +143,15 @@ TEST_F(LodrixLogMqtt, AKilledLoggerLeavesOfflineThroughItsLastWill) {
     Subscriber subscriber(broker.port(), {"lab/#"});
     ASSERT_TRUE(subscriber.waitConnected(5s));
     const std::string device = startSim();
-    ChildProcess log = startLog({"--device", device, "--mqtt", broker.url("lab"), "--quiet"}, "kill");
+    BackgroundProcess log =
+        startLog({"--device", device, "--mqtt", broker.url("lab"), "--quiet"}, "kill");
     ASSERT_TRUE(subscriber.waitFor(lastIs("lab/" + std::filesystem::path(device).filename().string() +
                                               "/status",
                                           "online"),
                                    10s))
         << "the meter id defaults to the device's name";
     log.signal(SIGKILL);
-    log.wait(5s);
+    log.waitExit(5s);
     EXPECT_TRUE(subscriber.waitFor(
         lastIs("lab/" + std::filesystem::path(device).filename().string() + "/status", "offline"),
         60s));

@@ -12,21 +12,26 @@
 #include "decoders/common/line_decoder.h"
 #include "decoders/vx90/vx90_tables.h"
 #include "protocol/meter_protocol.h"
+#include "tests/support/meter_frames.h"
 
 namespace meter_sim {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-const Bytes kRequest = [] {
-    const auto request = protocol::requestFrame();
-    return Bytes(request.begin(), request.end());
-}();
+using support::Bytes;
+const Bytes kRequest = support::request();
 
 Bytes concat(std::initializer_list<Bytes> parts) {
     Bytes all;
     for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
     return all;
 }
+
+// The request with its sum one off.
+const Bytes kWrongSum = [] {
+    Bytes request = support::request();
+    ++request[protocol::kRequestSumIndex];
+    return request;
+}();
 
 TEST(RequestMatcher, FindsOnlyTheExactRequest) {
     struct Case {
@@ -36,13 +41,19 @@ TEST(RequestMatcher, FindsOnlyTheExactRequest) {
     };
     const Case cases[] = {
         {"whole request", {kRequest}, 1},
-        {"cut into three reads", {{0x10, 0x02, 0x00}, {0x00, 0x00}, {0x25, 0x10, 0x03}}, 1},
+        {"cut into three reads",
+         {Bytes(kRequest.begin(), kRequest.begin() + 3),
+          Bytes(kRequest.begin() + 3, kRequest.begin() + 5),
+          Bytes(kRequest.begin() + 5, kRequest.end())},
+         1},
         {"after stray bytes", {concat({{0xFF, 0x10, 0x10}, kRequest})}, 1},
         {"two in a row", {concat({kRequest, kRequest})}, 2},
-        {"wrong sum", {{0x10, 0x02, 0x00, 0x00, 0x00, 0x26, 0x10, 0x03}}, 0},
-        {"other request byte", {{0x10, 0x02, 0x01, 0x00, 0x00, 0x26, 0x10, 0x03}}, 0},
+        {"wrong sum", {kWrongSum}, 0},
+        {"other request byte", {support::request(0x01)}, 0},
         {"seven bytes only", {Bytes(kRequest.begin(), kRequest.end() - 1)}, 0},
-        {"start repeated inside", {concat({{0x10, 0x02}, kRequest})}, 1},
+        {"start repeated inside",
+         {concat({Bytes(kRequest.begin(), kRequest.begin() + 2), kRequest})},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,7 +258,7 @@ TEST(MeterSimulator, AnswersEachRequestAsConfigured) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MeterSimulator sim(frames, c.behaviour, FaultPlan());
-        EXPECT_TRUE(sim.onReceived(Bytes{0x10, 0x02, 0x00}).empty());
+        EXPECT_TRUE(sim.onReceived(Bytes(kRequest.begin(), kRequest.begin() + 3)).empty());
         const auto out = sim.onReceived(kRequest);
         ASSERT_EQ(out.size(), c.expected.size());
         for (std::size_t i = 0; i < out.size(); ++i) {

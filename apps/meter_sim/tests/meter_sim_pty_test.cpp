@@ -10,6 +10,7 @@
 
 #include "protocol/meter_protocol.h"
 #include "tests/support/fd_reader.h"
+#include "tests/support/meter_frames.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/sim_process.h"
 
@@ -17,13 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using support::Bytes;
 using support::SimProcess;
-using Bytes = std::vector<std::uint8_t>;
 
-const Bytes kRequest = [] {
-    const auto request = protocol::requestFrame();
-    return Bytes(request.begin(), request.end());
-}();
+const Bytes kRequest = support::request();
 
 // The capture program's side of the line.
 class Peer {
@@ -68,7 +66,10 @@ TEST(MeterSimOverPty, AnswersOnlyTheExactRequestWithAFrame) {
     Peer peer(*path);
     ASSERT_TRUE(peer.ok()) << *path;
 
-    peer.write({0x10, 0x02, 0x00, 0x00, 0x00, 0x26, 0x10, 0x03, 0xFF});
+    Bytes notARequest = kRequest;  // the sum one off, and a stray byte
+    ++notARequest[protocol::kRequestSumIndex];
+    notARequest.push_back(0xFF);
+    peer.write(notARequest);
     EXPECT_TRUE(peer.read(200ms).empty()) << "answered bytes that are no request";
     peer.write(kRequest);
     const Bytes reply = peer.read(2s, 22);

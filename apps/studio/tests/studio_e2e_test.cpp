@@ -6,12 +6,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QPushButton>
-#include <QTableWidget>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QSettings>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
@@ -25,6 +25,7 @@
 #include "capture/session.h"
 #include "formats/reading_csv.h"
 #include "platform/component/component_loader.h"
+#include "tests/support/meter_frames.h"
 
 namespace {
 
@@ -35,15 +36,10 @@ double processCpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// A VX-90 DC voltage frame showing `digits` ("1.00000").
-QString dcVoltsFrame(const char* digits) {
-    QByteArray frame = QByteArray::fromHex("1002000F0600000020");
-    frame += QByteArray(digits) + "E+0";
-    int sum = 0;
-    for (int i = 2; i < frame.size(); ++i) sum += static_cast<unsigned char>(frame[i]);
-    frame += static_cast<char>(sum & 0xFF);
-    frame += QByteArray::fromHex("1003");
-    return QString::fromLatin1(frame.toHex(' '));
+// A VX-90 DC voltage reply showing `digits` ("1.00000") as a hex line; status 1: over range.
+QString dcVoltsFrame(const char* digits, std::uint8_t status = 0) {
+    return QString::fromStdString(
+        support::replyHex(0, 6, std::string(" ") + digits + "E+0", status));
 }
 
 }  // namespace
@@ -220,9 +216,7 @@ private slots:
     void overRangeShowsOL() {
         QFile frames(path("ol.hex"));
         QVERIFY(frames.open(QIODevice::WriteOnly));
-        QString frame = dcVoltsFrame("1.00000");
-        frame.replace(6, 2, "01");  // the status byte: over range
-        frames.write((frame + "\n").toLatin1());
+        frames.write((dcVoltsFrame("1.00000", 1) + "\n").toLatin1());
         frames.close();
         QVERIFY(startSim({"--link", "com1", "--frames", path("ol.hex")}));
         auto window = makeWindow();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/tervin_decode/tests/tervin_decode_fixture.h"
+#include "tests/support/meter_frames.h"
 #include "tests/support/process_runner.h"
 
 namespace {
@@ -11,10 +12,14 @@ using support::ProcessResult;
 using support::runProcess;
 using support::TempDir;
 
-const std::string kDc = "10 02 00 0F 06 00 00 00 20 31 2E 32 33 34 35 36 45 2B 30 00 10 03";
-const std::string kDcLimit = "10 02 01 0F 06 00 00 00 20 31 2E 32 33 34 35 36 45 2B 30 00 10 03";
-const std::string kUnsettled = "10 02 00 0F 06 00 00 00 20 2D 2E 2D 2D 2D 2D 20 45 2B 30 00 10 03";
-const std::string kCelsiusE9 = "10 02 00 0F 20 00 00 00 20 31 2E 32 33 E9 35 36 45 2B 30 00 10 03";
+using support::replyHex;
+
+const std::string kDc = replyHex(0, 6, " 1.23456E+0");
+const std::string kDcLimit = replyHex(0, 6, " 1.23456E+0", 1);
+const std::string kUnsettled = replyHex(0, 6, " -.---- E+0");
+const std::string kCelsiusE9 = replyHex(0, 32,
+                                        " 1.23\xE9"
+                                        "56E+0");
 
 using TervinDecodeCli = TervinDecodeTest;
 

@@ -1,24 +1,18 @@
 // tervin-decode at the edges of its input and output: what it may open, lines too long to be
 // frames, standard output that fails, text from the input in messages, a live pipe, and the
 // command line.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "apps/tervin_decode/tests/tervin_decode_fixture.h"
-#include "tests/support/fd_reader.h"
+#include "tests/support/meter_frames.h"
 #include "tests/support/process_runner.h"
-
-extern char** environ;
 
 namespace {
 
@@ -30,7 +24,7 @@ using support::ProcessResult;
 using support::runProcess;
 using support::TempDir;
 
-const std::string kDc = "10 02 00 0F 06 00 00 00 20 31 2E 32 33 34 35 36 45 2B 30 00 10 03";
+const std::string kDc = support::replyHex(0, 6, " 1.23456E+0");
 const std::string kDcOut = "DCV, 1.23456E+0\n";
 const std::string kTime = "2024-05-01T12:00:00.123+02:00";
 const std::string kHint = "(tervin-decode --help shows the options)\n";
@@ -42,33 +36,11 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
-    // Runs tervin-decode with standard output on `outPath`; returns the exit code, and
-    // standard error in `err`.
-    int decodeTo(const std::string& outPath, std::vector<std::string> args, std::string& err) {
+    // Runs tervin-decode with standard input empty and standard output on `outPath`.
+    ProcessResult decodeTo(const std::string& outPath, std::vector<std::string> args) const {
         args.insert(args.begin(), TERVIN_DECODE);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const std::string errPath = m_dir.path() + "/stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::setenv("XDG_DATA_HOME", m_dir.path().c_str(), 1);
-        pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        std::ifstream in(errPath);
-        std::stringstream text;
-        text << in.rdbuf();
-        err = text.str();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return runProcess(args, {.env = env(), .inputFile = "/dev/null", .outputFile = outPath});
     }
-
 };
 
 TEST_F(TervinDecodeIo, OnlyRegularFilesAndPipesAreRead) {
@@ -125,9 +97,9 @@ TEST_F(TervinDecodeIo, AFailedWriteIsReportedWithExitCode1) {
         {"journal", {"--journal", journal}},
     };
     for (const auto& c : cases) {
-        std::string err;
-        EXPECT_EQ(decodeTo("/dev/full", c.args, err), 1) << c.name;
-        EXPECT_EQ(err, "tervin-decode: cannot write the results: No space left on device\n")
+        const auto r = decodeTo("/dev/full", c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.name;
+        EXPECT_EQ(r.err, "tervin-decode: cannot write the results: No space left on device\n")
             << c.name;
     }
 }
@@ -179,33 +151,15 @@ TEST_F(TervinDecodeIo, TextFromTheInputIsShortenedAndEscapedInMessages) {
 TEST_F(TervinDecodeIo, ResultsLeaveBeforeTheInputEnds) {
     // A live pipe (tail -f of a journal, a capture): each line decoded is out before the next
     // arrives.
-    int in[2], out[2];
-    ASSERT_EQ(::pipe(in), 0);
-    ASSERT_EQ(::pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
-    ::setenv("XDG_DATA_HOME", m_dir.path().c_str(), 1);
-    char* argv[] = {const_cast<char*>(TERVIN_DECODE), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-
+    support::BackgroundProcess decoder({TERVIN_DECODE}, {.env = env(), .inputPipe = true});
     for (int i = 0; i < 2; ++i) {
-        const std::string line = kDc + "\n";
-        ASSERT_EQ(::write(in[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
-        const auto got = support::readFor(out[0], std::chrono::seconds(10), kDcOut.size());
-        EXPECT_EQ(std::string(got.begin(), got.end()), kDcOut) << "line " << i + 1;
+        decoder.write(kDc + "\n");
+        const auto got = decoder.readLine(std::chrono::seconds(10));
+        ASSERT_TRUE(got) << "line " << i + 1 << ": nothing yet";
+        EXPECT_EQ(*got + "\n", kDcOut) << "line " << i + 1;
     }
-    ::close(in[1]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(out[0]);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    decoder.closeInput();
+    EXPECT_EQ(decoder.waitExit(std::chrono::seconds(10)), 0) << decoder.errors();
 }
 
 TEST_F(TervinDecodeIo, CommandLine) {

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "tests/support/meter_frames.h"
 #include "tests/support/process_runner.h"
 
 namespace {
@@ -13,11 +14,14 @@ using support::ProcessResult;
 using support::runProcess;
 using support::TempDir;
 
-const std::string kRequest = "10 02 00 00 00 25 10 03";
-// As handed to the decoder: a long frame with indices 19 to 21 zero.
-const std::string kDc = "10 02 00 0F 06 00 00 00 20 31 2E 32 33 34 35 36 45 2B 30 00 00 00";
-const std::string kDcLimit = "10 02 01 0F 06 00 00 00 20 31 2E 32 33 34 35 36 45 2B 30 00 00 00";
-const std::string kUnsettled = "10 02 00 0F 06 00 00 00 20 2D 2E 2D 2D 2D 2D 20 45 2B 30 00 00 00";
+using support::decoderFrame;
+using support::hexLine;
+
+const std::string kRequest = hexLine(support::request());
+// As the journal records them, handed to the decoder: long frames with indices 19 to 21 zero.
+const std::string kDc = hexLine(decoderFrame(0, 6, " 1.23456E+0"));
+const std::string kDcLimit = hexLine(decoderFrame(0, 6, " 1.23456E+0", 1));
+const std::string kUnsettled = hexLine(decoderFrame(0, 6, " -.---- E+0"));
 const std::string kTime = "2024-05-01T12:00:00.123+02:00";
 
 class TervinDecodeJournal : public testing::Test {
@@ -44,8 +48,8 @@ TEST_F(TervinDecodeJournal, ReplaysOnlyReplyFramesEachWithANewDecoder) {
     const std::string journal = "# link journal\n\nrequest " + kTime + " " + kRequest +
                                 "\n"
                                 "discarded " +
-                                kTime + " FF\nreceived " + kTime +
-                                " 10 02 01 0F\n"
+                                kTime + " FF\nreceived " + kTime + " " + kDcLimit.substr(0, 11) +
+                                "\n"
                                 "reply " +
                                 kTime + " " + kDcLimit + "\nrequest " + kTime + " " + kRequest +
                                 "\n"

@@ -11,6 +11,7 @@
 #include "decoders/reading/typed_reading.h"
 #include "formats/hex_line.h"
 #include "formats/reading_json.h"
+#include "tests/support/meter_frames.h"
 #include "tests/support/process_runner.h"
 
 namespace {
@@ -20,16 +21,20 @@ using support::ProcessResult;
 using support::runProcess;
 using support::TempDir;
 
-const std::string kDc = "10 02 00 0F 06 00 00 00 20 31 2E 32 33 34 35 36 45 2B 30 00 10 03";
-const std::string kDcLimit = "10 02 01 0F 06 00 00 00 20 31 2E 32 33 34 35 36 45 2B 30 00 10 03";
-const std::string kMilliamps = "10 02 00 0F 02 02 00 00 2D 31 2E 32 33 34 35 30 45 2D 32 00 10 03";
+using support::replyHex;
+
+const std::string kDc = replyHex(0, 6, " 1.23456E+0");
+const std::string kDcLimit = replyHex(0, 6, " 1.23456E+0", 1);
+const std::string kMilliamps = replyHex(2, 2, "-1.23450E-2");
+const std::string kUnsettled = replyHex(0, 6, " -.---- E+0");
 const std::string kTime = "2024-05-01T12:00:00.123+02:00";
 
 using TervinDecodeMeasure = TervinDecodeTest;
 
 TEST_F(TervinDecodeMeasure, OneObjectAFrameWithTheKeysInOrder) {
     // The limit line is not held over: every frame gets a new decoder.
-    const auto r = decode({"--measure"}, kDcLimit + "\n" + kMilliamps + "\n10 02\n");
+    const auto r =
+        decode({"--measure"}, kDcLimit + "\n" + kMilliamps + "\n" + kDc.substr(0, 5) + "\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out,
               "{\"line\":\"DCV, 1.00000E+3\\r\\n\",\"label\":\"DCV\",\"quantity\":\"voltage\","
@@ -42,9 +47,9 @@ TEST_F(TervinDecodeMeasure, OneObjectAFrameWithTheKeysInOrder) {
 
     // From a journal: reply frames only, and no "0".
     const std::string journal = m_dir.path() + "/link.journal";
-    std::ofstream(journal) << "request " << kTime << " 10 02 00 00 00 25 10 03\n"
-                           << "reply " << kTime << " 10 02 00 0F 06 00 00 00 20 2D 2E 2D 2D 2D "
-                           << "2D 20 45 2B 30 00 10 03\nreply " << kTime << " " << kDc << "\n";
+    std::ofstream(journal) << "request " << kTime << " " << support::hexLine(support::request())
+                           << "\nreply " << kTime << " " << kUnsettled << "\nreply " << kTime << " "
+                           << kDc << "\n";
     const auto j = decode({"--measure", "--journal", journal});
     EXPECT_EQ(j.exitCode, 0) << j.err;
     EXPECT_EQ(j.out,

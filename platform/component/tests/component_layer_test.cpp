@@ -19,6 +19,8 @@
 #include "platform/component/component_loader.h"
 #include "platform/component/component_registry.h"
 #include "platform/component/registry_file.h"
+#include "tests/support/expect_throw.h"
+#include "tests/support/meter_frames.h"
 #include "tests/support/process_runner.h"
 
 namespace {
@@ -58,9 +60,8 @@ std::string createErrorOf(const component::ComponentLibrary& library, std::strin
     }
 }
 
-const std::vector<std::uint8_t> kDcFrame = {0x10, 0x02, 0x00, 0x0F, 0x06, 0x00, 0x00, 0x00,
-                                            ' ',  '1',  '.',  '2',  '3',  '4',  '5',  '6',
-                                            'E',  '+',  '0',  0x00, 0x00, 0x00};
+// A DC voltage reading as the capture engine hands it to a decoder.
+const std::vector<std::uint8_t> kDcFrame = support::decoderFrame(0, 6, " 1.23456E+0");
 
 // Every test gets its own per-user registry; the user's real one is never touched.
 class ComponentLayer : public testing::Test {
@@ -114,14 +115,14 @@ TEST_F(ComponentLayer, RegisterCreateCallUnregister) {
     ASSERT_EQ(unreg.exitCode, 0) << unreg.err;
     // Another process changed the registry: seen once the recheck interval has passed.
     std::this_thread::sleep_for(ComponentRegistry::kRecheckInterval + 5ms);
-    try {
-        m_loader.create("Tervin2.BmClass2");
-        FAIL() << "created an unregistered class";
-    } catch (const ComponentError& e) {
-        EXPECT_EQ(e.code(), component::kClassNotAvailable);
-        EXPECT_THAT(e.what(), HasSubstr("\"Tervin2.BmClass2\" is not registered"));
-        EXPECT_THAT(e.what(), HasSubstr("component-register /path/to/libtervin2.so"));
-    }
+    EXPECT_TRUE(support::throws<ComponentError>(
+        [&] { m_loader.create("Tervin2.BmClass2"); },
+        [](const ComponentError& e) {
+            EXPECT_EQ(e.code(), component::kClassNotAvailable);
+            EXPECT_THAT(e.what(), HasSubstr("\"Tervin2.BmClass2\" is not registered"));
+            EXPECT_THAT(e.what(), HasSubstr("component-register /path/to/libtervin2.so"));
+        }))
+        << "created an unregistered class";
 }
 
 TEST_F(ComponentLayer, ARegistrationByAnotherProcessIsUsedWithinTheRecheckInterval) {
@@ -168,7 +169,7 @@ TEST_F(ComponentLayer, LateBoundCallErrors) {
     const auto shortArg = Argument::byteArray(shortFrame.data(), shortFrame.size());
     Argument text;
     text.kind = Argument::Kind::Text;
-    text.text = "10 02";
+    text.text = support::hexLine(kDcFrame);  // the frame as text is no byte array
     Argument twoDimensional = Argument::byteArray(kDcFrame.data(), kDcFrame.size());
     twoDimensional.dimensions = 2;
     const Argument neverDimensioned = Argument::byteArray(nullptr, 0);
@@ -211,13 +212,10 @@ TEST_F(ComponentLayer, LateBoundCallErrors) {
         {"text argument", "ConvertTypeA", {text}, component::kBadArguments, "byte array"},
     };
     for (const auto& c : cases) {
-        try {
-            decoder.call(c.method, c.args);
-            ADD_FAILURE() << c.name << ": no error";
-        } catch (const ComponentError& e) {
-            EXPECT_EQ(e.code(), c.code) << c.name;
-            EXPECT_THAT(e.what(), HasSubstr(c.message)) << c.name;
-        }
+        EXPECT_TRUE(support::throws<ComponentError>(
+            [&] { decoder.call(c.method, c.args); }, c.message,
+            [&](const ComponentError& e) { EXPECT_EQ(e.code(), c.code) << c.name; }))
+            << c.name;
     }
     // Late binding by name ignores case; the caller's array is only read.
     const auto copy = kDcFrame;
@@ -245,8 +243,7 @@ TEST_F(ComponentLayer, LibraryIsLoadedOnceAndUnloadedOnlyWhenUnused) {
 
 TEST_F(ComponentLayer, EachObjectKeepsItsOwnHeldLine) {
     ASSERT_EQ(registerTool({TERVIN2_LIBRARY}).exitCode, 0);
-    auto limit = kDcFrame;
-    limit[2] = 1;
+    const auto limit = support::decoderFrame(0, 6, " 1.23456E+0", 1);
     auto kept = m_loader.create("Tervin2.BmClass2");
     EXPECT_EQ(convert(kept, limit), "DCV, 1.00000E+3\r\n");
     auto fresh = m_loader.create("Tervin2.BmClass2");
@@ -258,7 +255,7 @@ TEST_F(ComponentLayer, BadRecordsAndLibrariesGiveClearErrors) {
     const auto registry = userRegistryPath();
     writeRegistry(registry, {{"Gone.Class", "/nonexistent/libgone.so"},
                              {"Relative.Class", "libtervin2.so"},
-                             {"Static.Class", NOT_A_COMPONENT}});
+                             {"Static.Class", DECODER_CORE_LIBRARY}});
     struct Case {
         const char* name;
         const char* message;
@@ -269,12 +266,8 @@ TEST_F(ComponentLayer, BadRecordsAndLibrariesGiveClearErrors) {
         {"Static.Class", "cannot load"},
     };
     for (const auto& c : cases) {
-        try {
-            m_loader.create(c.name);
-            ADD_FAILURE() << c.name;
-        } catch (const ComponentError& e) {
-            EXPECT_THAT(e.what(), HasSubstr(c.message)) << c.name;
-        }
+        EXPECT_TRUE(support::throws<ComponentError>([&] { m_loader.create(c.name); }, c.message))
+            << c.name;
     }
 }
 
@@ -286,7 +279,7 @@ TEST_F(ComponentLayer, RegisterToolErrors) {
         const char* message;
     } cases[] = {
         {{"/nonexistent/libx.so"}, 1, "/nonexistent/libx.so: No such file or directory"},
-        {{NOT_A_COMPONENT}, 1, "cannot load"},
+        {{DECODER_CORE_LIBRARY}, 1, "cannot load"},
         {{},
          2,
          "component-register: LIBRARY is required\n"
@@ -383,18 +376,18 @@ TEST_F(ComponentLayer, NonRegularFilesAreRefusedWithoutWaiting) {
 // A library that fills the message buffer to the last byte without a terminator: the message
 // is cut inside the buffer (AddressSanitizer catches any read past it).
 TEST_F(ComponentLayer, LibraryMessagesAreCutToTheirBuffer) {
-    writeRegistry(userRegistryPath(), {{"Fake.Class", FAKE_COMPONENT}});
+    writeRegistry(userRegistryPath(), {{"Fake.Class", FAKE_COMPONENT_LIBRARY}});
     const std::string error = createError("Fake.Class");
     EXPECT_THAT(error, HasSubstr("cannot create \"Fake.Class\": " + std::string(511, 'x')));
     EXPECT_THAT(error, Not(HasSubstr(std::string(512, 'x'))));
 
-    const auto reg = registerTool({FAKE_COMPONENT});
+    const auto reg = registerTool({FAKE_COMPONENT_LIBRARY});
     EXPECT_EQ(reg.exitCode, 1);
     EXPECT_THAT(reg.err, HasSubstr("DllRegisterServer failed: " + std::string(1023, 'x') + "\n"));
     EXPECT_THAT(reg.err, Not(HasSubstr(std::string(1024, 'x'))));
 
     // The description is shown shortened.
-    const auto unreg = registerTool({"--unregister", FAKE_COMPONENT});
+    const auto unreg = registerTool({"--unregister", FAKE_COMPONENT_LIBRARY});
     EXPECT_EQ(unreg.exitCode, 0) << unreg.err;
     EXPECT_THAT(unreg.out, HasSubstr(" (" + std::string(200, 'd') + ", 1.00)\n"));
 }
@@ -454,16 +447,12 @@ TEST(ComponentRegistryFile, FailedWriteLeavesNoTemporaryFile) {
     rlimit small = saved;
     small.rlim_cur = 100;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    std::string error;
-    try {
-        writeRegistry(file, many);
-    } catch (const ComponentError& e) {
-        error = e.what();
-    }
+    const auto thrown = support::throws<ComponentError>(
+        [&] { writeRegistry(file, many); }, "cannot write the registry " + file.string());
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, savedHandler);
 
-    EXPECT_THAT(error, HasSubstr("cannot write the registry " + file.string()));
+    EXPECT_TRUE(thrown);
     const RegistryRecords before = {{"A.B", "/x/liba.so"}};
     EXPECT_EQ(readRegistry(file), before);
     for (const auto& entry : fs::directory_iterator(dir.path())) {
@@ -478,17 +467,15 @@ TEST(ComponentRegistryFile, TerminatedWriterLeavesNoTemporaryFile) {
     RegistryRecords many;
     for (int i = 0; i < 2000; ++i) many["Class" + std::to_string(i) + ".X"] = "/x/lib.so";
     for (int round = 0; round < 5; ++round) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        support::BackgroundProcess writer([&] {
             for (;;) writeRegistry(file, many);
-        }
+        });
         while (!fs::exists(file)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(std::chrono::milliseconds(20 + 7 * round));
-        ::kill(child, SIGTERM);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "round " << round;
+        writer.signal(SIGTERM);
+        const auto exit = writer.waitExit(std::chrono::seconds(30));
+        ASSERT_TRUE(exit) << "round " << round;
+        EXPECT_EQ(*exit, -SIGTERM) << "round " << round;
         for (const auto& entry : fs::directory_iterator(dir.path())) {
             EXPECT_EQ(entry.path().string().find(".tmp."), std::string::npos)
                 << "round " << round << ": " << entry.path();
@@ -615,12 +602,9 @@ TEST_F(ComponentLayer, LoadersAreIndependent) {
     ComponentLoader without(dir / "without.list", {});
 
     EXPECT_EQ(convert(with.create("Tervin2.BmClass2"), kDcFrame), "DCV, 1.23456E+0\r\n");
-    try {
-        without.create("Tervin2.BmClass2");
-        ADD_FAILURE() << "created a class its registry does not hold";
-    } catch (const ComponentError& e) {
-        EXPECT_THAT(e.what(), HasSubstr("\"Tervin2.BmClass2\" is not registered"));
-    }
+    EXPECT_TRUE(support::throws<ComponentError>([&] { without.create("Tervin2.BmClass2"); },
+                                                "\"Tervin2.BmClass2\" is not registered"))
+        << "created a class its registry does not hold";
     EXPECT_EQ(with.loadedLibraryCount(), 1u);
     EXPECT_EQ(without.loadedLibraryCount(), 0u);
 
@@ -666,37 +650,35 @@ TEST_F(ComponentLayer, LibraryByPath) {
          "cannot read the library /nonexistent/libx.so: No such file or directory"},
         {fifo.string(), Kind::Refused,
          "refusing the library " + fifo.string() + ": it is a FIFO, not a regular file"},
-        {NOT_A_COMPONENT, Kind::NotLoadable, std::string("cannot load ") + NOT_A_COMPONENT},
+        {DECODER_CORE_LIBRARY, Kind::NotLoadable,
+         std::string("cannot load ") + DECODER_CORE_LIBRARY},
     };
     for (const Case& c : cases) {
-        try {
-            loader.library(c.path);
-            ADD_FAILURE() << c.path << ": opened";
-        } catch (const component::LibraryError& e) {
-            EXPECT_EQ(e.kind(), c.kind) << c.path;
-            EXPECT_EQ(e.path(), c.path);
-            EXPECT_THAT(e.what(), HasSubstr(c.message));
-        }
+        EXPECT_TRUE(
+            support::throws<component::LibraryError>([&] { loader.library(c.path); }, c.message,
+                                                     [&](const component::LibraryError& e) {
+                                                         EXPECT_EQ(e.kind(), c.kind) << c.path;
+                                                         EXPECT_EQ(e.path(), c.path);
+                                                     }))
+            << c.path << ": opened";
     }
     const std::string plainLibrary = "/lib/x86_64-linux-gnu/libm.so.6";
     if (fs::exists(plainLibrary)) {
         const auto library = loader.library(plainLibrary);
         EXPECT_FALSE(library.description());
-        const auto entryMissing = [&](const std::function<void()>& use) {
-            try {
-                use();
-            } catch (const component::LibraryError& e) {
+        // The entry point that is missing, then the message.
+        const auto missing = [&](const std::string& entry) {
+            return [entry, &plainLibrary](const component::LibraryError& e) {
                 EXPECT_EQ(e.kind(), Kind::NotAComponent);
-                return e.detail() + " | " + e.what();
-            }
-            return std::string("succeeded");
+                EXPECT_EQ(e.detail() + " | " + e.what(),
+                          entry + " | " + plainLibrary + " is not a component library (it has no " +
+                              entry + ")");
+            };
         };
-        EXPECT_EQ(entryMissing([&] { library.registerServer(registry); }),
-                  "DllRegisterServer | " + plainLibrary +
-                      " is not a component library (it has no DllRegisterServer)");
-        EXPECT_EQ(entryMissing([&] { library.create("Any.Class"); }),
-                  "DllGetClassObject | " + plainLibrary +
-                      " is not a component library (it has no DllGetClassObject)");
+        EXPECT_TRUE(support::throws<component::LibraryError>(
+            [&] { library.registerServer(registry); }, missing("DllRegisterServer")));
+        EXPECT_TRUE(support::throws<component::LibraryError>([&] { library.create("Any.Class"); },
+                                                             missing("DllGetClassObject")));
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <QSignalSpy>
 
+#include "tests/support/expect_throw.h"
+
 namespace serial {
 namespace {
 
@@ -38,12 +40,10 @@ TEST(FakeSerialPort, KeepsThePortContract) {
 TEST(FakeSerialPort, ScriptedFailuresAndLoss) {
     FakeSerialPort port;
     port.failNextOpen(SerialError(SerialError::Cause::InUse, PortIdentity{1, "fake", {}, false}));
-    try {
-        port.open(1, kMeterLine);
-        FAIL() << "open succeeded";
-    } catch (const SerialError& e) {
-        EXPECT_EQ(e.cause(), SerialError::Cause::InUse);
-    }
+    ASSERT_TRUE(support::throws<SerialError>(
+        [&] { port.open(1, kMeterLine); },
+        [](const SerialError& e) { EXPECT_EQ(e.cause(), SerialError::Cause::InUse); }))
+        << "open succeeded";
     EXPECT_FALSE(port.isOpen());
     port.open(1, kMeterLine);
     port.failNextClose(SerialError(SerialError::Cause::Other, QStringLiteral("cannot close")));

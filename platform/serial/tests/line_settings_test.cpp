@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/serial/serial_error.h"
+#include "tests/support/expect_throw.h"
 
 namespace serial {
 namespace {
@@ -64,14 +65,14 @@ constexpr BadSettings kBad[] = {
 TEST(LineSettings, BadTextsAreRefusedWithTheFaultNamed) {
     for (const BadSettings& row : kBad) {
         SCOPED_TRACE(row.text);
-        try {
-            LineSettings::parse(QString::fromLatin1(row.text));
-            ADD_FAILURE() << "accepted";
-        } catch (const SerialError& e) {
-            EXPECT_EQ(e.cause(), SerialError::Cause::BadSettings);
-            EXPECT_TRUE(e.message().contains(QString::fromLatin1(row.named))) << e.what();
-            EXPECT_TRUE(e.message().contains(QString::fromLatin1(row.text))) << e.what();
-        }
+        EXPECT_TRUE(support::throws<SerialError>(
+            [&] { LineSettings::parse(QString::fromLatin1(row.text)); },
+            [&](const SerialError& e) {
+                EXPECT_EQ(e.cause(), SerialError::Cause::BadSettings);
+                EXPECT_TRUE(e.message().contains(QString::fromLatin1(row.named))) << e.what();
+                EXPECT_TRUE(e.message().contains(QString::fromLatin1(row.text))) << e.what();
+            }))
+            << "accepted";
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "tests/support/bytes.h"
 #include "tests/support/event_wait.h"
+#include "tests/support/expect_throw.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/pty_pair.h"
 
@@ -57,12 +58,12 @@ TEST_F(SerialPortOverPty, WritesGoOutUnchangedAndOnlyWhileOpen) {
     port->write(qbytes(bytes));
     EXPECT_EQ(m_pty.read(1s, bytes.size()), bytes);
     port->close();
-    try {
-        port->write("\x10\x02");
-        FAIL() << "wrote to a closed port";
-    } catch (const SerialError& e) {
-        EXPECT_EQ(e.cause(), SerialError::Cause::PortClosed) << e.what();
-    }
+    ASSERT_TRUE(support::throws<SerialError>(
+        [&] { port->write("\x10\x02"); },
+        [](const SerialError& e) {
+            EXPECT_EQ(e.cause(), SerialError::Cause::PortClosed) << e.what();
+        }))
+        << "wrote to a closed port";
     EXPECT_TRUE(m_pty.read(100ms).empty());
 }
 
@@ -89,12 +90,12 @@ TEST_F(SerialPortOverPty, PortNumbersOutOfRangeAreRefused) {
     auto port = makePort();
     for (int bad : {0, 17, -1}) {
         SCOPED_TRACE(bad);
-        try {
-            port->open(bad, kMeterLine);
-            ADD_FAILURE() << "opened port " << bad;
-        } catch (const SerialError& e) {
-            EXPECT_EQ(e.cause(), SerialError::Cause::BadValue) << e.what();
-        }
+        EXPECT_TRUE(support::throws<SerialError>(
+            [&] { port->open(bad, kMeterLine); },
+            [](const SerialError& e) {
+                EXPECT_EQ(e.cause(), SerialError::Cause::BadValue) << e.what();
+            }))
+            << "opened port " << bad;
         EXPECT_FALSE(port->isOpen());
     }
 }
@@ -130,7 +131,7 @@ TEST_F(SerialPortOverPty, ArrivalsDuringAHandlerAreAnnouncedAfterIt) {
             // The next block comes while this handler writes (the write may read it in).
             m_pty.write(run(0x40, 14));
             std::this_thread::sleep_for(30ms);
-            port->write(QByteArray::fromHex("1002000000251003"));
+            port->write(support::qrequest());
         }
         seen += port->take(14);
         --depth;
@@ -185,17 +186,17 @@ TEST_F(SerialPortOverPty, ASecondOpenOfTheSamePortIsInUse) {
     auto first = makePort();
     first->open(kPort, kMeterLine);
     auto second = makePort();
-    try {
-        second->open(kPort, kMeterLine);
-        FAIL() << "second open succeeded";
-    } catch (const SerialError& e) {
-        EXPECT_EQ(e.cause(), SerialError::Cause::InUse) << e.what();
-        EXPECT_EQ(e.port().port, kPort);
-        EXPECT_EQ(e.port().device.toStdString(), m_pty.slavePath());
-        EXPECT_TRUE(e.port().linked);
-        EXPECT_FALSE(e.port().byDevice);
-        EXPECT_EQ(e.message(), QString::fromStdString(m_pty.slavePath() + ": in use"));
-    }
+    ASSERT_TRUE(support::throws<SerialError>(
+        [&] { second->open(kPort, kMeterLine); },
+        [&](const SerialError& e) {
+            EXPECT_EQ(e.cause(), SerialError::Cause::InUse) << e.what();
+            EXPECT_EQ(e.port().port, kPort);
+            EXPECT_EQ(e.port().device.toStdString(), m_pty.slavePath());
+            EXPECT_TRUE(e.port().linked);
+            EXPECT_FALSE(e.port().byDevice);
+            EXPECT_EQ(e.message(), QString::fromStdString(m_pty.slavePath() + ": in use"));
+        }))
+        << "second open succeeded";
     EXPECT_FALSE(second->isOpen());
     first->close();
     second->open(kPort, kMeterLine);  // free again once the first closed
@@ -205,17 +206,17 @@ TEST_F(SerialPortOverPty, ASecondOpenOfTheSamePortIsInUse) {
 TEST_F(SerialPortOverPty, AMissingDeviceIsNamedWithItsLink) {
     fs::create_symlink("/dev/ttyUSB-unplugged", m_portsDir / "com3");
     auto port = makePort();
-    try {
-        port->open(3, kMeterLine);
-        FAIL() << "opened a missing device";
-    } catch (const SerialError& e) {
-        EXPECT_EQ(e.cause(), SerialError::Cause::NoSuchDevice) << e.what();
-        EXPECT_EQ(e.port().port, 3);
-        EXPECT_EQ(e.port().device, QStringLiteral("/dev/ttyUSB-unplugged"));
-        EXPECT_EQ(e.port().link.toStdString(), (m_portsDir / "com3").string());
-        EXPECT_TRUE(e.port().linked);
-        EXPECT_EQ(e.message(), QStringLiteral("/dev/ttyUSB-unplugged: no such device"));
-    }
+    ASSERT_TRUE(support::throws<SerialError>(
+        [&] { port->open(3, kMeterLine); },
+        [&](const SerialError& e) {
+            EXPECT_EQ(e.cause(), SerialError::Cause::NoSuchDevice) << e.what();
+            EXPECT_EQ(e.port().port, 3);
+            EXPECT_EQ(e.port().device, QStringLiteral("/dev/ttyUSB-unplugged"));
+            EXPECT_EQ(e.port().link.toStdString(), (m_portsDir / "com3").string());
+            EXPECT_TRUE(e.port().linked);
+            EXPECT_EQ(e.message(), QStringLiteral("/dev/ttyUSB-unplugged: no such device"));
+        }))
+        << "opened a missing device";
     EXPECT_FALSE(port->isOpen());
 }
 
@@ -230,26 +231,26 @@ TEST_F(SerialPortOverPty, ADeviceGivenByItsPathIsMarkedSo) {
     EXPECT_EQ(byPath.identity().device.toStdString(), m_pty.slavePath());
     byPath.close();
     SystemSerialPort missing{PortMap::forDevice("/dev/ttyUSB-unplugged")};
-    try {
-        missing.open(PortMap::kFirstPort, kMeterLine);
-        FAIL() << "opened a missing device";
-    } catch (const SerialError& e) {
-        EXPECT_EQ(e.cause(), SerialError::Cause::NoSuchDevice);
-        EXPECT_TRUE(e.port().byDevice);
-    }
+    ASSERT_TRUE(support::throws<SerialError>([&] { missing.open(PortMap::kFirstPort, kMeterLine); },
+                                             [](const SerialError& e) {
+                                                 EXPECT_EQ(e.cause(),
+                                                           SerialError::Cause::NoSuchDevice);
+                                                 EXPECT_TRUE(e.port().byDevice);
+                                             }))
+        << "opened a missing device";
 }
 
 TEST_F(SerialPortOverPty, ADeviceWithoutPermissionSaysSo) {
     if (::geteuid() == 0) GTEST_SKIP() << "root opens a device whatever its mode";
     ASSERT_EQ(::chmod(m_pty.slavePath().c_str(), 0), 0);
     auto port = makePort();
-    try {
-        port->open(kPort, kMeterLine);
-        FAIL() << "opened a device without permission";
-    } catch (const SerialError& e) {
-        EXPECT_EQ(e.cause(), SerialError::Cause::PermissionDenied) << e.what();
-        EXPECT_EQ(e.port().device.toStdString(), m_pty.slavePath());
-    }
+    ASSERT_TRUE(support::throws<SerialError>(
+        [&] { port->open(kPort, kMeterLine); },
+        [&](const SerialError& e) {
+            EXPECT_EQ(e.cause(), SerialError::Cause::PermissionDenied) << e.what();
+            EXPECT_EQ(e.port().device.toStdString(), m_pty.slavePath());
+        }))
+        << "opened a device without permission";
 }
 
 double processCpuSeconds() {
@@ -276,12 +277,12 @@ TEST_F(SerialPortOverPty, TheOtherSideClosingIsReportedOnceAndClosesThePort) {
     EXPECT_EQ(losses.count(), 1);
     EXPECT_LT(processCpuSeconds() - cpuBefore, 0.2) << "the event loop spins after the hang-up";
 
-    try {
-        port->write("\x10\x02");
-        FAIL() << "wrote to a lost device";
-    } catch (const SerialError& e) {
-        EXPECT_EQ(e.cause(), SerialError::Cause::DeviceLost) << e.what();
-    }
+    ASSERT_TRUE(support::throws<SerialError>(
+        [&] { port->write("\x10\x02"); },
+        [](const SerialError& e) {
+            EXPECT_EQ(e.cause(), SerialError::Cause::DeviceLost) << e.what();
+        }))
+        << "wrote to a lost device";
     EXPECT_EQ(port->waiting(), 0);
     EXPECT_TRUE(port->take(14).isEmpty());
 }

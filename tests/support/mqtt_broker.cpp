@@ -1,156 +1,77 @@
-#include "fleet/tests/broker_fixture.h"
+#include "tests/support/mqtt_broker.h"
 
 #include <arpa/inet.h>
 #include <mosquitto.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
-#include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
+#include "tests/support/files.h"
+#include "tests/support/free_port.h"
 
-namespace fleet_test {
+namespace support {
 
 using namespace std::chrono_literals;
-
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& outFile,
-                           const std::string& errFile) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const int rc = posix_spawnp(&m_pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw std::runtime_error("cannot start " + argv[0]);
-}
-
-ChildProcess::~ChildProcess() {
-    if (m_pid > 0) {
-        ::kill(m_pid, SIGKILL);
-        wait(5s);
-    }
-}
-
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept : m_pid(other.m_pid) { other.m_pid = -1; }
-
-ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
-    std::swap(m_pid, other.m_pid);
-    return *this;
-}
-
-void ChildProcess::signal(int sig) const {
-    if (m_pid > 0) ::kill(m_pid, sig);
-}
-
-int ChildProcess::wait(std::chrono::milliseconds wait, struct rusage* usage) {
-    if (m_pid <= 0) return INT_MIN;
-    const auto until = std::chrono::steady_clock::now() + wait;
-    while (true) {
-        int status = 0;
-        struct rusage ignored {};
-        const pid_t done = wait4(m_pid, &status, WNOHANG, usage != nullptr ? usage : &ignored);
-        if (done == m_pid) {
-            m_pid = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-        }
-        if (std::chrono::steady_clock::now() >= until) return INT_MIN;
-        std::this_thread::sleep_for(10ms);
-    }
-}
-
-int freePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        close(fd);
-        throw std::runtime_error("no free port");
-    }
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& text, unsigned mode) {
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << text;
-    }
-    chmod(path.c_str(), mode);
-}
 
 namespace {
 
 bool accepts(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<uint16_t>(port));
-    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
     return ok;
 }
 
 std::string currentUser() {
-    const passwd* entry = getpwuid(getuid());
+    const passwd* entry = ::getpwuid(::getuid());
     return entry != nullptr ? entry->pw_name : "root";
+}
+
+// Runs a tool to its end with its output in `dir`; throws with its messages when it fails.
+void runTool(const std::vector<std::string>& argv, const std::string& dir,
+             const std::string& name) {
+    ProcessSetup setup;
+    setup.outputFile = dir + "/" + name + ".out";
+    setup.errorFile = dir + "/" + name + ".err";
+    BackgroundProcess tool(argv, setup);
+    if (tool.waitExit(30s) != 0) {
+        throw std::runtime_error(argv[0] + " failed: " + readFile(setup.errorFile));
+    }
 }
 
 }  // namespace
 
 void makeCertificates(const std::string& dir, const std::string& name, bool server) {
-    const auto run = [&dir](const std::vector<std::string>& argv) {
-        ChildProcess child(argv, dir + "/openssl.out", dir + "/openssl.err");
-        if (child.wait(30s) != 0) {
-            throw std::runtime_error("openssl failed: " + readFile(dir + "/openssl.err"));
-        }
-    };
     const std::vector<std::string> ecKey = {"-newkey", "ec", "-pkeyopt",
                                             "ec_paramgen_curve:prime256v1", "-nodes"};
     std::vector<std::string> ca = {"openssl", "req", "-x509"};
     ca.insert(ca.end(), ecKey.begin(), ecKey.end());
     ca.insert(ca.end(), {"-keyout", dir + "/" + name + ".key", "-out", dir + "/" + name + ".pem",
                          "-days", "2", "-subj", "/CN=" + name});
-    run(ca);
+    runTool(ca, dir, "openssl");
     if (!server) return;
     std::vector<std::string> request = {"openssl", "req"};
     request.insert(request.end(), ecKey.begin(), ecKey.end());
     request.insert(request.end(), {"-keyout", dir + "/server.key", "-out", dir + "/server.csr",
                                    "-subj", "/CN=localhost"});
-    run(request);
+    runTool(request, dir, "openssl");
     writeFile(dir + "/server.ext", "subjectAltName=DNS:localhost\n", 0644);
-    run({"openssl", "x509", "-req", "-in", dir + "/server.csr", "-CA", dir + "/" + name + ".pem",
-         "-CAkey", dir + "/" + name + ".key", "-CAcreateserial", "-out", dir + "/server.pem",
-         "-days", "2", "-extfile", dir + "/server.ext"});
+    runTool({"openssl", "x509", "-req", "-in", dir + "/server.csr", "-CA",
+             dir + "/" + name + ".pem", "-CAkey", dir + "/" + name + ".key", "-CAcreateserial",
+             "-out", dir + "/server.pem", "-days", "2", "-extfile", dir + "/server.ext"},
+            dir, "openssl");
 }
 
-Broker::Broker(const std::string& dir, Options options) : m_dir(dir), m_port(freePort()) {
+Broker::Broker(const std::string& dir, Options options) : m_dir(dir), m_port(freeLoopbackPort()) {
     m_config = dir + "/mosquitto.conf";
     std::string config = "listener " + std::to_string(m_port) + " 127.0.0.1\n" +
                          "allow_anonymous " + (options.anonymous ? "true" : "false") + "\n" +
@@ -161,14 +82,12 @@ Broker::Broker(const std::string& dir, Options options) : m_dir(dir), m_port(fre
         // A plain-text file, then hashed in place: no password on a command line.
         const std::string passwords = dir + "/passwords";
         writeFile(passwords, options.user + ":" + options.password + "\n");
-        ChildProcess hash({"mosquitto_passwd", "-U", passwords}, dir + "/passwd.out",
-                          dir + "/passwd.err");
-        if (hash.wait(10s) != 0) throw std::runtime_error("mosquitto_passwd -U failed");
+        runTool({"mosquitto_passwd", "-U", passwords}, dir, "passwd");
         config += "password_file " + passwords + "\n";
     }
     if (options.tls) {
         makeCertificates(dir, "ca", true);
-        m_tlsPort = freePort();
+        m_tlsPort = freeLoopbackPort();
         config += "listener " + std::to_string(m_tlsPort) + " 127.0.0.1\n" + "cafile " + dir +
                   "/ca.pem\n" + "certfile " + dir + "/server.pem\n" + "keyfile " + dir +
                   "/server.key\n";
@@ -177,15 +96,20 @@ Broker::Broker(const std::string& dir, Options options) : m_dir(dir), m_port(fre
     start();
 }
 
-Broker::~Broker() { stop(); }
+Broker::~Broker() {
+    stop();
+}
 
 std::string Broker::url(const std::string& prefix) const {
     return "mqtt://127.0.0.1:" + std::to_string(m_port) + "/" + prefix;
 }
 
 void Broker::start() {
-    m_process = ChildProcess({"mosquitto", "-c", m_config}, m_dir + "/broker.out",
-                             m_dir + "/broker.log");
+    if (m_process && m_process->running()) return;
+    ProcessSetup setup;
+    setup.outputFile = m_dir + "/broker.out";
+    setup.errorFile = m_dir + "/broker.log";
+    m_process.emplace(std::vector<std::string>{"mosquitto", "-c", m_config}, setup);
     const auto until = std::chrono::steady_clock::now() + 10s;
     while (!accepts(m_port)) {
         if (std::chrono::steady_clock::now() > until) {
@@ -196,18 +120,21 @@ void Broker::start() {
 }
 
 void Broker::stop() {
-    if (!m_process.running()) return;
-    m_process.signal(SIGTERM);
-    m_process.wait(10s);
+    if (!m_process || !m_process->running()) return;
+    m_process->signal(SIGTERM);
+    m_process->waitExit(10s);
 }
 
-std::string Broker::log() const { return readFile(m_dir + "/broker.log"); }
+std::string Broker::log() const {
+    return readFile(m_dir + "/broker.log");
+}
 
 Subscriber::Subscriber(int port, std::vector<std::string> topics, bool clean)
     : m_topics(std::move(topics)) {
     mosquitto_lib_init();
     static int counter = 0;
-    const std::string id = "fleet-test-sub-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    const std::string id =
+        "fleet-test-sub-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
     m_mosq = mosquitto_new(id.c_str(), clean, this);
     mosquitto_connect_callback_set(m_mosq, &Subscriber::onConnect);
     mosquitto_message_callback_set(m_mosq, &Subscriber::onMessage);
@@ -275,4 +202,4 @@ std::vector<Message> Subscriber::on(const std::string& topic) const {
     return found;
 }
 
-}  // namespace fleet_test
+}  // namespace support

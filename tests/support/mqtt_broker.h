@@ -1,54 +1,33 @@
 #pragma once
 
-#include <sys/resource.h>
-#include <sys/types.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <functional>
-#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/process_runner.h"
 
 struct mosquitto;
 struct mosquitto_message;
 
-namespace fleet_test {
+// A real MQTT broker and a subscriber for the tests and benchmarks that publish: Debian's
+// mosquitto started by the test, libmosquitto on the other side.
+namespace support {
 
-// A child process started with an argument list (no shell); output goes to files.
-class ChildProcess {
-public:
-    ChildProcess() = default;
-    ChildProcess(const std::vector<std::string>& argv, const std::string& outFile,
-                 const std::string& errFile);
-    ~ChildProcess();
-    ChildProcess(ChildProcess&& other) noexcept;
-    ChildProcess& operator=(ChildProcess&& other) noexcept;
-
-    pid_t pid() const { return m_pid; }
-    bool running() const { return m_pid > 0; }
-    void signal(int sig) const;
-    // Waits for the end; the exit code, or -signal when a signal ended it, or nullopt-like
-    // INT_MIN when it did not end within `wait`.
-    // `usage`, when given, receives the child's CPU times and peak memory.
-    int wait(std::chrono::milliseconds wait, struct rusage* usage = nullptr);
-
-private:
-    pid_t m_pid = -1;
-};
-
-// Debian's mosquitto on a free loopback port, with persistence (so that a durable subscriber
-// gets what was published while it was away across a restart). Stopped with SIGTERM.
+// mosquitto on a free loopback port, with persistence (so that a durable subscriber gets what
+// was published while it was away across a restart). Running once made; stopped with SIGTERM.
 class Broker {
 public:
     struct Options {
         bool anonymous = true;
-        std::string user;      // with a password file when set
+        std::string user;  // with a password file when set
         std::string password;
         bool tls = false;  // a second listener with TLS, its certificate for "localhost"
     };
-    explicit Broker(const std::string& dir, Options options);
+    Broker(const std::string& dir, Options options);
     explicit Broker(const std::string& dir) : Broker(dir, Options()) {}
     ~Broker();
 
@@ -56,8 +35,9 @@ public:
     int tlsPort() const { return m_tlsPort; }
     std::string caFile() const { return m_dir + "/ca.pem"; }  // signed the broker's certificate
     std::string url(const std::string& prefix) const;
-    void start();  // on the same port each time; waits until it accepts connections
-    void stop();   // SIGTERM, waits for the end
+    // Starts it unless it runs, on the same port each time; waits until it accepts connections.
+    void start();
+    void stop();  // SIGTERM, waits for the end
     std::string log() const;
 
 private:
@@ -65,7 +45,7 @@ private:
     std::string m_config;
     int m_port = 0;
     int m_tlsPort = 0;
-    ChildProcess m_process;
+    std::optional<BackgroundProcess> m_process;
 };
 
 struct Message {
@@ -117,10 +97,4 @@ inline std::function<bool(const std::vector<Message>&)> lastIs(const std::string
 // certificate and key for "localhost" signed by it (server.pem, server.key).
 void makeCertificates(const std::string& dir, const std::string& name, bool server);
 
-// A free TCP port on 127.0.0.1 (bound, read back, closed).
-int freePort();
-
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& text, unsigned mode = 0600);
-
-}  // namespace fleet_test
+}  // namespace support
