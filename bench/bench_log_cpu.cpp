@@ -4,11 +4,6 @@
 // the two runs' CPU time (user + system, from wait4) over the difference of their readings is
 // the cost of a reading, without the program's start and end.
 //   bench_log_cpu LODRIX_LOG [LODRIX_LOG...]   (the decoder registered in $XDG_DATA_HOME)
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -41,24 +36,16 @@ double runCpuSeconds(const std::string& program, long readings, const std::strin
         }
     });
     const std::string count = std::to_string(readings);
-    const std::string csv = dir + "/run" + count + ".csv";
-    const std::string journal = dir + "/run" + count + ".journal";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        ::execl(program.c_str(), program.c_str(), "--device", pty.slavePath().c_str(), "--count",
-                count.c_str(), "--csv", csv.c_str(), "--journal", journal.c_str(),
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
+    support::ProcessSetup quiet;
+    quiet.outputFile = quiet.errorFile = "/dev/null";
+    const support::ProcessResult run = support::runProcess(
+        {program, "--device", pty.slavePath(), "--count", count, "--csv",
+         dir + "/run" + count + ".csv", "--journal", dir + "/run" + count + ".journal"},
+        quiet);
     done = true;
     meter.join();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    if (run.exitCode != 0) return -1;
+    const rusage& usage = run.usage;
     const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
@@ -70,17 +57,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_log_cpu LODRIX_LOG [LODRIX_LOG...]\n");
         return 2;
     }
-    std::printf("CPU time per reading, with a CSV file, a journal and standard output; runs of "
-                "%ld and %ld readings\n",
-                kShortRun, kLongRun);
+    std::printf(
+        "CPU time per reading, with a CSV file, a journal and standard output; runs of "
+        "%ld and %ld readings\n",
+        kShortRun, kLongRun);
     std::printf("%-50s %10s %10s %12s\n", "program", "short s", "long s", "per reading");
     for (int i = 1; i < argc; ++i) {
         support::TempDir dir;
         const double shortRun = runCpuSeconds(argv[i], kShortRun, dir.path());
         const double longRun = runCpuSeconds(argv[i], kLongRun, dir.path());
         if (shortRun < 0 || longRun < 0) {
-            std::fprintf(stderr, "bench_log_cpu: %s failed (is the decoder registered in "
-                                 "$XDG_DATA_HOME?)\n", argv[i]);
+            std::fprintf(stderr,
+                         "bench_log_cpu: %s failed (is the decoder registered in "
+                         "$XDG_DATA_HOME?)\n",
+                         argv[i]);
             return 1;
         }
         const double perReading = (longRun - shortRun) / static_cast<double>(kLongRun - kShortRun);

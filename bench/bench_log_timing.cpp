@@ -3,10 +3,7 @@
 // each figure it is meant to keep (request arrival minus reply written, minus the interval).
 // It needs nothing of the program but its command line, so two builds compare directly.
 //   bench_log_timing LODRIX_LOG [REPEATS]   (the decoder registered in $XDG_DATA_HOME)
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +12,7 @@
 #include <vector>
 
 #include "protocol/meter_protocol.h"
+#include "tests/support/process_runner.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/scripted_meter.h"
 #include "tests/support/timing_figures.h"
@@ -64,15 +62,9 @@ int main(int argc, char** argv) {
     };
 
     const Clock::time_point started = Clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        ::execl(argv[1], argv[1], "--device", pty.slavePath().c_str(), "--quiet",
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    support::ProcessSetup quiet;
+    quiet.outputFile = quiet.errorFile = "/dev/null";
+    support::BackgroundProcess program({argv[1], "--device", pty.slavePath(), "--quiet"}, quiet);
     auto nextRequest = [&] { return meter.awaitRequest(10s).value_or(Clock::now()); };
     // The first request comes 70 ms after the port opened; from outside only the program's
     // start is seen, so this figure holds its start-up too.
@@ -80,8 +72,6 @@ int main(int argc, char** argv) {
     if (!firstRequest) {
         std::fprintf(stderr, "bench_log_timing: %s sent no request (is the decoder registered "
                              "in $XDG_DATA_HOME?)\n", argv[1]);
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
         return 1;
     }
     first.added.push_back(ms(*firstRequest - started) - first.interval);
@@ -100,8 +90,8 @@ int main(int argc, char** argv) {
             row.added.push_back(ms(nextRequest() - sent) - row.interval);
         }
     }
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
+    program.signal(SIGTERM);
+    program.waitExit();
 
     std::printf("delay the program adds, in ms (%s)\n", argv[1]);
     support::printTimingHeader();
