@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -71,29 +72,35 @@ protected:
                                         .errorFile = m_dir.path() + "/" + name + ".err"});
     }
 
+    // A broker of the test's own, running, and a subscriber to everything under lab/.
+    void startBroker() {
+        std::filesystem::create_directories(m_dir.path() + "/broker");
+        m_broker.emplace(m_dir.path() + "/broker");
+        m_subscriber.emplace(m_broker->port(), std::vector<std::string>{"lab/#"});
+        ASSERT_TRUE(m_subscriber->waitConnected(5s));
+    }
+
     support::TempDir m_dir;
     std::map<std::string, std::string> m_env;
     std::unique_ptr<support::SimProcess> m_sim;
+    std::optional<Broker> m_broker;
+    std::optional<Subscriber> m_subscriber;
 };
 
 TEST_F(LodrixLogMqtt, EveryReadingOfTheCsvArrivesInOrderAcrossABrokerRestart) {
-    std::filesystem::create_directories(m_dir.path() + "/broker");
-    Broker broker(m_dir.path() + "/broker");
-    broker.start();
-    Subscriber subscriber(broker.port(), {"lab/#"});
-    ASSERT_TRUE(subscriber.waitConnected(5s));
+    ASSERT_NO_FATAL_FAILURE(startBroker());
     const std::string device = startSim();
     ASSERT_FALSE(device.empty());
     const std::string csv = m_dir.path() + "/run.csv";
 
-    BackgroundProcess log = startLog({"--device", device, "--mqtt", broker.url("lab"), "--meter-id",
+    BackgroundProcess log = startLog({"--device", device, "--mqtt", m_broker->url("lab"), "--meter-id",
                                       "bench1", "--csv", csv, "--count", "40", "--quiet"},
                                      "restart");
-    ASSERT_TRUE(subscriber.waitFor(lastIs("lab/bench1/status", "online"), 10s));
+    ASSERT_TRUE(m_subscriber->waitFor(lastIs("lab/bench1/status", "online"), 10s));
     std::this_thread::sleep_for(1500ms);
-    broker.stop();
+    m_broker->stop();
     std::this_thread::sleep_for(3s);  // readings wait in the logger's queue meanwhile
-    broker.start();
+    m_broker->start();
     ASSERT_EQ(log.waitExit(60s), 0) << support::readFile(m_dir.path() + "/restart.err");
 
     // The CSV holds every reading; the broker got each, in order.
@@ -103,7 +110,7 @@ TEST_F(LodrixLogMqtt, EveryReadingOfTheCsvArrivesInOrderAcrossABrokerRestart) {
         expected.push_back(row.substr(0, row.find(',')));  // the time stamp names the reading
     }
     ASSERT_EQ(expected.size(), 40u);
-    ASSERT_TRUE(subscriber.waitFor(
+    ASSERT_TRUE(m_subscriber->waitFor(
         [&](const std::vector<Message>& ms) {
             std::size_t n = 0;
             for (const auto& m : ms) n += m.topic == "lab/bench1/reading";
@@ -112,7 +119,7 @@ TEST_F(LodrixLogMqtt, EveryReadingOfTheCsvArrivesInOrderAcrossABrokerRestart) {
         20s));
     std::size_t next = 0;
     long duplicates = 0;
-    for (const Message& m : subscriber.on("lab/bench1/reading")) {
+    for (const Message& m : m_subscriber->on("lab/bench1/reading")) {
         const auto payload = nlohmann::json::parse(m.payload);
         const std::string stamp = payload["timestamp"];
         EXPECT_EQ(payload["unit"], "V");
@@ -128,31 +135,27 @@ TEST_F(LodrixLogMqtt, EveryReadingOfTheCsvArrivesInOrderAcrossABrokerRestart) {
     }
     EXPECT_EQ(next, expected.size()) << "readings missing from " << next;
     std::cout << "duplicates after the restart: " << duplicates << "\n";
-    EXPECT_TRUE(subscriber.waitFor(lastIs("lab/bench1/status", "offline"), 5s))
+    EXPECT_TRUE(m_subscriber->waitFor(lastIs("lab/bench1/status", "offline"), 5s))
         << "a normal end sets the status itself";
     // Online again after the restart: two "online" in all.
     long online = 0;
-    for (const Message& m : subscriber.on("lab/bench1/status")) online += m.payload == "online";
+    for (const Message& m : m_subscriber->on("lab/bench1/status")) online += m.payload == "online";
     EXPECT_GE(online, 2);
 }
 
 TEST_F(LodrixLogMqtt, AKilledLoggerLeavesOfflineThroughItsLastWill) {
-    std::filesystem::create_directories(m_dir.path() + "/broker");
-    Broker broker(m_dir.path() + "/broker");
-    broker.start();
-    Subscriber subscriber(broker.port(), {"lab/#"});
-    ASSERT_TRUE(subscriber.waitConnected(5s));
+    ASSERT_NO_FATAL_FAILURE(startBroker());
     const std::string device = startSim();
     BackgroundProcess log =
-        startLog({"--device", device, "--mqtt", broker.url("lab"), "--quiet"}, "kill");
-    ASSERT_TRUE(subscriber.waitFor(lastIs("lab/" + std::filesystem::path(device).filename().string() +
+        startLog({"--device", device, "--mqtt", m_broker->url("lab"), "--quiet"}, "kill");
+    ASSERT_TRUE(m_subscriber->waitFor(lastIs("lab/" + std::filesystem::path(device).filename().string() +
                                               "/status",
                                           "online"),
                                    10s))
         << "the meter id defaults to the device's name";
     log.signal(SIGKILL);
     log.waitExit(5s);
-    EXPECT_TRUE(subscriber.waitFor(
+    EXPECT_TRUE(m_subscriber->waitFor(
         lastIs("lab/" + std::filesystem::path(device).filename().string() + "/status", "offline"),
         60s));
 }
