@@ -243,10 +243,21 @@ void StudioWindow::makeSession(const capture::Connection& connection) {
 }
 
 void StudioWindow::setConnection(const capture::Connection& connection) {
-    stopRecording();
     stop();
     saveConnection(m_settings, connection);
+    // A recording goes on into the same files with the next meter.
+    std::optional<capture::RecordingPaths> recording;
+    if (m_session && m_session->recording().active()) {
+        recording = capture::RecordingPaths{m_session->recording().csvPath(),
+                                            m_session->recording().journalPath()};
+    }
     makeSession(connection);
+    if (recording) {
+        if (const auto problem = m_session->startRecording(*recording)) {
+            showError(tr("Cannot record: %1").arg(QString::fromStdString(problem->detail)));
+            stopRecording();
+        }
+    }
 }
 
 bool StudioWindow::capturing() const {

@@ -253,6 +253,25 @@ private slots:
         QCOMPARE(chosen.decoderClass, std::string("Tervin1.BmClass1"));
     }
 
+    // A recording goes on into the same file when the connection changes.
+    void recordingOutlivesAChangeOfConnection() {
+        QVERIFY(startSim({"--link", "com1"}));
+        auto window = makeWindow();
+        const QString csv = path("changed.csv");
+        QVERIFY(window->startRecording(csv));
+        window->setConnection(capture::Connection{"", 1, "Tervin2.BmClass2"});
+        QVERIFY(window->session().recording().active());
+        window->start();
+        QTRY_VERIFY_WITH_TIMEOUT(window->session().recording().rows() >= 2, 15000);
+        window->stop();
+        window->stopRecording();
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QCOMPARE(text.count("timestamp,elapsed_s"), 1);
+        QVERIFY(text.count('\n') >= 3);
+    }
+
     // Remembered across program starts.
     void connectionIsRemembered() {
         {
