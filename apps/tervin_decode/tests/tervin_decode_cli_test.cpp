@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace decode_samples;
+
 using testing::HasSubstr;
 using support::ProcessResult;
 using support::runProcess;
@@ -14,9 +16,6 @@ using support::TempDir;
 
 using support::replyHex;
 
-const std::string kDc = replyHex(0, 6, " 1.23456E+0");
-const std::string kDcLimit = replyHex(0, 6, " 1.23456E+0", 1);
-const std::string kUnsettled = replyHex(0, 6, " -.---- E+0");
 const std::string kCelsiusE9 = replyHex(0, 32,
                                         " 1.23\xE9"
                                         "56E+0");

@@ -16,6 +16,8 @@
 
 namespace {
 
+using namespace decode_samples;
+
 using testing::EndsWith;
 using testing::HasSubstr;
 using testing::Not;
@@ -24,9 +26,7 @@ using support::ProcessResult;
 using support::runProcess;
 using support::TempDir;
 
-const std::string kDc = support::replyHex(0, 6, " 1.23456E+0");
 const std::string kDcOut = "DCV, 1.23456E+0\n";
-const std::string kTime = "2024-05-01T12:00:00.123+02:00";
 const std::string kHint = "(tervin-decode --help shows the options)\n";
 
 class TervinDecodeIo : public TervinDecodeTest {

@@ -16,6 +16,8 @@
 
 namespace {
 
+using namespace decode_samples;
+
 using testing::HasSubstr;
 using support::ProcessResult;
 using support::runProcess;
@@ -23,11 +25,7 @@ using support::TempDir;
 
 using support::replyHex;
 
-const std::string kDc = replyHex(0, 6, " 1.23456E+0");
-const std::string kDcLimit = replyHex(0, 6, " 1.23456E+0", 1);
 const std::string kMilliamps = replyHex(2, 2, "-1.23450E-2");
-const std::string kUnsettled = replyHex(0, 6, " -.---- E+0");
-const std::string kTime = "2024-05-01T12:00:00.123+02:00";
 
 using TervinDecodeMeasure = TervinDecodeTest;
 
