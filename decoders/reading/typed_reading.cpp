@@ -244,6 +244,7 @@ TypedReading typeLine(MeterFamily family, std::span<const std::uint8_t> frame,
         }
     }
     const int lowest = exponent + static_cast<int>(number->digits.size() - 1 - last);
+    r.resolution = lowest;
     r.text = personText(*number, exponent, lowest, *meaning);
     return r;
 }

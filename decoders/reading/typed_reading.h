@@ -59,6 +59,8 @@ struct TypedReading {
     std::optional<double> value;        // in `unit`; none when over range, not a number, or
                                         // nothing to show
     bool overload = false;              // status byte not 0, or the temperature substitution
+    std::optional<int> resolution;      // power of ten of the last digit the meter sent, in
+                                        // `unit`: "12.345 mV" gives -6 (1 µV)
     std::string text;                   // for a person: "12.345 mA DC", "470.0 nF", "OL V DC";
                                         // empty when there is nothing to show
 };

@@ -217,12 +217,14 @@ TEST(TypedReading, ExamplesOfTheVx90) {
         std::optional<double> value;
         bool overload;
         const char* text;
+        std::optional<int> resolution;
     } examples[] = {
-        {0, 6, " 1.23456E+0", 0, "DCV, 1.23456E+0\r\n", 1.23456, false, "1.23456 V DC"},
-        {2, 2, " 1.23450E-2", 0, "DmA, 1.23450E+1\r\n", 0.012345, false, "12.345 mA DC"},
-        {2, 2, "-4.56780E-4", 0, "DuA,-4.56780E+2\r\n", -4.5678e-4, false, "-456.78 \u00B5A DC"},
-        {0, 8, " 0.47000E-6", 0, "CAP, 4.70000E+2\r\n", 4.7e-7, false, "470.0 nF"},
-        {0, 6, " 1.23456E+0", 1, "DCV, 1.00000E+3\r\n", none, true, "OL V DC"},
+        {0, 6, " 1.23456E+0", 0, "DCV, 1.23456E+0\r\n", 1.23456, false, "1.23456 V DC", -5},
+        {2, 2, " 1.23450E-2", 0, "DmA, 1.23450E+1\r\n", 0.012345, false, "12.345 mA DC", -6},
+        {2, 2, "-4.56780E-4", 0, "DuA,-4.56780E+2\r\n", -4.5678e-4, false, "-456.78 \u00B5A DC",
+         -8},
+        {0, 8, " 0.47000E-6", 0, "CAP, 4.70000E+2\r\n", 4.7e-7, false, "470.0 nF", -10},
+        {0, 6, " 1.23456E+0", 1, "DCV, 1.00000E+3\r\n", none, true, "OL V DC", none},
     };
     for (const Example& e : examples) {
         const auto f = support::decoderFrame(e.group, e.function, e.display, e.status);
@@ -233,6 +235,7 @@ TEST(TypedReading, ExamplesOfTheVx90) {
         EXPECT_EQ(r.value, e.value);
         EXPECT_EQ(r.overload, e.overload);
         EXPECT_EQ(r.text, e.text);
+        EXPECT_EQ(r.resolution, e.resolution);
     }
 }
 
