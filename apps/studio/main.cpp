@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
     component::ComponentLoader loader;
     capture::ComponentDecoderFactory decoders(loader);
     studio::StudioWindow window(decoders, settings);
-    if (changed) window.setConnection(connection);
+    // Options on the command line are for this run; the saved connection stays as it is.
+    if (changed) window.setConnection(connection, studio::StudioWindow::Remember::No);
     window.show();
     if (parser.isSet(start)) window.start();
     return app.exec();

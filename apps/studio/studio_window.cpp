@@ -4,21 +4,28 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMenuBar>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 
 #include "apps/studio/connection_dialog.h"
+#include "apps/studio/core/recording_name.h"
 #include "apps/studio/core/si_prefix.h"
 #include "apps/studio/plot_view.h"
 #include "apps/wording/messages.h"
+#include "capture/pacing_table.h"
 
 namespace studio {
 namespace {
@@ -34,6 +41,9 @@ QString withoutLineEnd(QString text) {
     while (text.endsWith('\n') || text.endsWith('\r')) text.chop(1);
     return text;
 }
+
+// Room for a reply beyond its pacing before the reading counts as not live.
+constexpr std::chrono::milliseconds kReplyRoom{500};
 
 QString number(double value) {
     return QString::number(value, 'g', 7);
@@ -71,9 +81,8 @@ StudioWindow::StudioWindow(capture::DecoderFactory& decoders, QSettings& setting
                            QWidget* parent)
     : QMainWindow(parent), m_decoders(decoders), m_settings(settings) {
     setObjectName("StudioWindow");
-    setWindowTitle(tr("Lodrix Studio"));
-    m_chooseFile = [](QWidget* parent) {
-        return QFileDialog::getSaveFileName(parent, tr("Record to"), QString(),
+    m_chooseFile = [](QWidget* parent, const QString& proposed) {
+        return QFileDialog::getSaveFileName(parent, tr("Record to"), proposed,
                                             tr("CSV files (*.csv);;All files (*)"), nullptr,
                                             QFileDialog::DontConfirmOverwrite);
     };
@@ -86,7 +95,10 @@ StudioWindow::StudioWindow(capture::DecoderFactory& decoders, QSettings& setting
 
     m_recordClock.setInterval(1000);
     connect(&m_recordClock, &QTimer::timeout, this, &StudioWindow::updateRecordStatus);
-    resize(900, 640);
+    m_stateClock.setInterval(1000);
+    connect(&m_stateClock, &QTimer::timeout, this, &StudioWindow::updateReadoutMark);
+    resize(960, 720);
+    restoreLayout();
 }
 
 StudioWindow::~StudioWindow() {
@@ -95,115 +107,118 @@ StudioWindow::~StudioWindow() {
 }
 
 void StudioWindow::buildActions() {
-    QToolBar* bar = addToolBar(tr("Capture"));
-    bar->setObjectName("toolBar");
-    bar->setMovable(false);
-    auto add = [&](const QString& name, const QString& text, QList<QKeySequence> keys) {
+    m_toolBar = addToolBar(tr("Capture"));
+    m_toolBar->setObjectName("toolBar");
+    m_toolBar->setMovable(false);
+    QMenu* fileMenu = menuBar()->addMenu(tr("&File"));
+    QMenu* captureMenu = menuBar()->addMenu(tr("&Capture"));
+    QMenu* viewMenu = menuBar()->addMenu(tr("&View"));
+    auto add = [&](QMenu* menu, const QString& name, const QString& text,
+                   QList<QKeySequence> keys, bool onToolBar) {
         auto* action = new QAction(text, this);
         action->setObjectName(name);
         action->setShortcuts(keys);
         action->setShortcutContext(Qt::WindowShortcut);
-        bar->addAction(action);
+        menu->addAction(action);
+        if (onToolBar) m_toolBar->addAction(action);
         addAction(action);
         return action;
     };
-    m_startAction = add("actionStart", tr("Start"), {QKeySequence(Qt::Key_F5),
-                                                     QKeySequence(Qt::CTRL | Qt::Key_R)});
+    m_startAction = add(captureMenu, "actionStart", tr("Start"),
+                        {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}, true);
     connect(m_startAction, &QAction::triggered, this, [this] { capturing() ? stop() : start(); });
-    m_connectionAction = add("actionConnection", tr("Connection…"),
-                             {QKeySequence(Qt::CTRL | Qt::Key_K)});
+    m_connectionAction = add(captureMenu, "actionConnection", tr("Connection…"),
+                             {QKeySequence(Qt::CTRL | Qt::Key_K)}, true);
     connect(m_connectionAction, &QAction::triggered, this, &StudioWindow::chooseConnection);
-    bar->addSeparator();
-    m_recordAction = add("actionRecord", tr("Record…"), {QKeySequence(Qt::CTRL | Qt::Key_S)});
+    m_toolBar->addSeparator();
+    m_recordAction = add(fileMenu, "actionRecord", tr("Record…"),
+                         {QKeySequence(Qt::CTRL | Qt::Key_S)}, true);
     m_recordAction->setCheckable(true);
     connect(m_recordAction, &QAction::triggered, this, &StudioWindow::toggleRecording);
-    m_journalAction = add("actionJournal", tr("With link journal"), {});
+    m_journalAction = add(fileMenu, "actionJournal", tr("With link journal"), {}, true);
     m_journalAction->setCheckable(true);
     m_journalAction->setToolTip(tr("Also record every byte of the link in a journal beside the "
                                    "CSV file"));
-    bar->addSeparator();
-    m_pauseAction = add("actionPause", tr("Pause plot"), {QKeySequence(Qt::Key_Pause),
-                                                          QKeySequence(Qt::CTRL | Qt::Key_P)});
+    fileMenu->addSeparator();
+    QAction* quit = add(fileMenu, "actionQuit", tr("Quit"), {QKeySequence::Quit}, false);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    m_toolBar->addSeparator();
+    m_pauseAction = add(viewMenu, "actionPause", tr("Pause plot"),
+                        {QKeySequence(Qt::Key_Pause), QKeySequence(Qt::CTRL | Qt::Key_P)}, true);
     m_pauseAction->setCheckable(true);
-    m_clearAction = add("actionClear", tr("Clear plot"), {QKeySequence(Qt::CTRL | Qt::Key_L)});
+    m_clearAction = add(viewMenu, "actionClear", tr("Clear plot"),
+                        {QKeySequence(Qt::CTRL | Qt::Key_L)}, true);
     connect(m_clearAction, &QAction::triggered, this, &StudioWindow::clearPlot);
-    m_resetStatsAction = add("actionResetStats", tr("Reset statistics"),
-                             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)});
+    m_resetStatsAction = add(viewMenu, "actionResetStats", tr("Reset statistics"),
+                             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)}, true);
     connect(m_resetStatsAction, &QAction::triggered, this, &StudioWindow::resetStats);
-    m_copyAction = add("actionCopy", tr("Copy reading"), {QKeySequence::Copy});
+    m_copyAction = add(viewMenu, "actionCopy", tr("Copy reading"), {QKeySequence::Copy}, true);
     connect(m_copyAction, &QAction::triggered, this, &StudioWindow::copyReading);
+    viewMenu->addSeparator();
+    m_statsAction = add(viewMenu, "actionStatistics", tr("Statistics"), {}, false);
+    m_statsAction->setCheckable(true);
+    m_statsAction->setChecked(true);
+    m_eventsAction = add(viewMenu, "actionEvents", tr("Events"),
+                         {QKeySequence(Qt::CTRL | Qt::Key_E)}, false);
+    m_eventsAction->setCheckable(true);
+    m_fullScreenAction = add(viewMenu, "actionFullScreen", tr("Large digits, full screen"),
+                             {QKeySequence(Qt::Key_F11)}, false);
+    m_fullScreenAction->setCheckable(true);
+    connect(m_fullScreenAction, &QAction::toggled, this, &StudioWindow::setFullScreenReadout);
 }
 
 void StudioWindow::buildLayout() {
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(6, 6, 6, 6);
 
-    auto* readingBox = new QWidget(central);
-    auto* readingLayout = new QVBoxLayout(readingBox);
-    readingLayout->setContentsMargins(8, 4, 8, 4);
-    readingLayout->setSpacing(0);
-    m_function = new QLabel(tr("No reading yet"), readingBox);
-    m_function->setObjectName("functionLabel");
-    QFont functionFont = m_function->font();
-    functionFont.setPointSizeF(functionFont.pointSizeF() * 1.3);
-    m_function->setFont(functionFont);
-    auto* valueRow = new QHBoxLayout;
-    m_value = new QLabel(QStringLiteral("-----"), readingBox);
-    m_value->setObjectName("valueLabel");
-    QFont big = m_value->font();
-    big.setPointSizeF(big.pointSizeF() * 4.5);
-    big.setBold(true);
-    big.setStyleHint(QFont::Monospace);
-    big.setFamily("DejaVu Sans Mono");
-    m_value->setFont(big);
-    m_value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_unit = new QLabel(readingBox);
-    m_unit->setObjectName("unitLabel");
-    QFont unitFont = m_unit->font();
-    unitFont.setPointSizeF(unitFont.pointSizeF() * 2.2);
-    m_unit->setFont(unitFont);
-    valueRow->addWidget(m_value);
-    valueRow->addWidget(m_unit, 0, Qt::AlignBottom);
-    valueRow->addStretch();
-    m_rawLine = new QLabel(readingBox);
-    m_rawLine->setObjectName("rawLineLabel");
-    m_rawLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_lastTime = new QLabel(readingBox);
-    m_lastTime->setObjectName("lastTimeLabel");
-    auto* smallRow = new QHBoxLayout;
-    smallRow->addWidget(m_rawLine);
-    smallRow->addStretch();
-    smallRow->addWidget(m_lastTime);
-    readingLayout->addWidget(m_function);
-    readingLayout->addLayout(valueRow);
-    readingLayout->addLayout(smallRow);
-    layout->addWidget(readingBox);
+    m_problem = new MessageBar(MessageBar::Kind::Problem, central);
+    m_problem->setObjectName("problemBar");
+    m_silence = new MessageBar(MessageBar::Kind::Warning, central);
+    m_silence->setObjectName("silenceHint");
+    m_news = new MessageBar(MessageBar::Kind::News, central);
+    m_news->setObjectName("newsBar");
+    layout->addWidget(m_problem);
+    layout->addWidget(m_silence);
+    layout->addWidget(m_news);
 
-    m_hint = new QLabel(central);
-    m_hint->setObjectName("silenceHint");
-    m_hint->setWordWrap(true);
-    m_hint->setStyleSheet("QLabel { background: #fff3cd; color: #664d03; padding: 6px; "
-                          "border: 1px solid #e0c060; }");
-    m_hint->hide();
-    layout->addWidget(m_hint);
-
-    auto* split = new QSplitter(Qt::Vertical, central);
-    m_plot = new PlotView(m_store, split);
-    m_plot->setMinimumHeight(200);
+    // The readout takes a share of the height that grows with the window; the plot the rest.
+    m_split = new QSplitter(Qt::Vertical, central);
+    m_split->setObjectName("mainSplitter");
+    m_split->setChildrenCollapsible(false);
+    m_readout = new ReadoutView(m_split);
+    m_plot = new PlotView(m_store, m_split);
+    m_plot->setMinimumHeight(160);
     connect(m_pauseAction, &QAction::toggled, m_plot, &PlotView::setPaused);
-    m_statsTable = new QTableWidget(0, 7, split);
+    m_statsTable = new QTableWidget(0, 7, m_split);
     m_statsTable->setObjectName("statsTable");
     m_statsTable->setHorizontalHeaderLabels({tr("Function"), tr("Count"), tr("Min"), tr("Max"),
                                              tr("Mean"), tr("Std. dev."), tr("Over range")});
     m_statsTable->verticalHeader()->hide();
     m_statsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_statsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    split->addWidget(m_plot);
-    split->addWidget(m_statsTable);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 1);
-    layout->addWidget(split, 1);
+    m_statsTable->setMinimumHeight(60);
+    m_split->addWidget(m_readout);
+    m_split->addWidget(m_plot);
+    m_split->addWidget(m_statsTable);
+    m_split->setStretchFactor(0, 2);
+    m_split->setStretchFactor(1, 3);
+    m_split->setStretchFactor(2, 1);
+    m_split->setSizes({280, 360, 120});
+    layout->addWidget(m_split, 1);
     setCentralWidget(central);
+    connect(m_statsAction, &QAction::toggled, m_statsTable, &QWidget::setVisible);
+
+    m_events = new EventsView(this);
+    m_eventsDock = new QDockWidget(tr("Events"), this);
+    m_eventsDock->setObjectName("eventsDock");
+    m_eventsDock->setWidget(m_events);
+    addDockWidget(Qt::BottomDockWidgetArea, m_eventsDock);
+    m_eventsDock->hide();
+    connect(m_eventsAction, &QAction::toggled, m_eventsDock, &QWidget::setVisible);
+    connect(m_eventsDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (!isFullScreen()) m_eventsAction->setChecked(visible);
+    });
 
     auto makeStatus = [this](const char* name) {
         auto* label = new QLabel(this);
@@ -214,13 +229,34 @@ void StudioWindow::buildLayout() {
     m_stateStatus = makeStatus("stateStatus");
     m_healthStatus = makeStatus("healthStatus");
     m_recordStatus = makeStatus("recordStatus");
-    m_errorStatus = makeStatus("errorStatus");
-    m_errorStatus->setStyleSheet("QLabel { color: #a00000; }");
+    auto* eventsButton = new QToolButton(this);
+    eventsButton->setObjectName("eventsButton");
+    eventsButton->setDefaultAction(m_eventsAction);
+    eventsButton->setAutoRaise(true);
     statusBar()->addWidget(m_portStatus);
     statusBar()->addWidget(m_stateStatus);
-    statusBar()->addWidget(m_healthStatus);
-    statusBar()->addWidget(m_errorStatus, 1);
+    statusBar()->addWidget(m_healthStatus, 1);
     statusBar()->addPermanentWidget(m_recordStatus);
+    statusBar()->addPermanentWidget(eventsButton);
+}
+
+void StudioWindow::restoreLayout() {
+    m_settings.beginGroup("window");
+    if (m_settings.contains("geometry")) restoreGeometry(m_settings.value("geometry").toByteArray());
+    if (m_settings.contains("splitter")) m_split->restoreState(m_settings.value("splitter").toByteArray());
+    m_statsAction->setChecked(m_settings.value("statistics", true).toBool());
+    m_statsTable->setVisible(m_statsAction->isChecked());
+    m_eventsAction->setChecked(m_settings.value("events", false).toBool());
+    m_settings.endGroup();
+}
+
+void StudioWindow::saveLayout() {
+    m_settings.beginGroup("window");
+    m_settings.setValue("geometry", saveGeometry());
+    m_settings.setValue("splitter", m_split->saveState());
+    m_settings.setValue("statistics", m_statsAction->isChecked());
+    m_settings.setValue("events", m_eventsAction->isChecked());
+    m_settings.endGroup();
 }
 
 void StudioWindow::makeSession(const capture::Connection& connection) {
@@ -234,17 +270,18 @@ void StudioWindow::makeSession(const capture::Connection& connection) {
     connect(session, &Session::linkLost, this, &StudioWindow::onLinkLost);
     connect(session, &Session::linkBack, this, &StudioWindow::onLinkBack);
     connect(session, &Session::silent, this, &StudioWindow::onSilent);
-    connect(session, &Session::answeringAgain, m_hint, &QWidget::hide);
+    connect(session, &Session::answeringAgain, this, &StudioWindow::onAnsweringAgain);
     connect(session, &Session::stateChanged, this, &StudioWindow::updateState);
     connect(session, &Session::healthChanged, this, &StudioWindow::updateHealth);
     connect(session, &Session::recordingFailed, this, &StudioWindow::onRecordingFailed);
     updateState();
     updateHealth();
+    updateTitle();
 }
 
-void StudioWindow::setConnection(const capture::Connection& connection) {
+void StudioWindow::setConnection(const capture::Connection& connection, Remember remember) {
     stop();
-    saveConnection(m_settings, connection);
+    if (remember == Remember::Yes) saveConnection(m_settings, connection);
     // A recording goes on into the same files with the next meter.
     std::optional<capture::RecordingPaths> recording;
     if (m_session && m_session->recording().active()) {
@@ -254,10 +291,19 @@ void StudioWindow::setConnection(const capture::Connection& connection) {
     makeSession(connection);
     if (recording) {
         if (const auto problem = m_session->startRecording(*recording)) {
-            showError(tr("Cannot record: %1").arg(QString::fromStdString(problem->detail)));
+            showProblem(tr("Cannot record: %1").arg(QString::fromStdString(problem->detail)));
             stopRecording();
         }
     }
+}
+
+void StudioWindow::updateTitle() {
+    const decoders::MeterFamilyRow* family = m_session->connection().family();
+    const QString meter = family ? QString::fromUtf8(family->name.data(),
+                                                     static_cast<qsizetype>(family->name.size()))
+                                 : QString::fromStdString(m_session->connection().decoderClass);
+    setWindowTitle(tr("%1 on %2 — Lodrix Studio")
+                       .arg(meter, describeConnection(m_session->connection())));
 }
 
 bool StudioWindow::capturing() const {
@@ -266,7 +312,7 @@ bool StudioWindow::capturing() const {
 
 void StudioWindow::start() {
     if (capturing()) return;
-    m_errorStatus->clear();
+    m_problem->dismiss();
     m_session->start();
     updateState();
 }
@@ -277,7 +323,7 @@ void StudioWindow::stop() {
     m_session->stop();
     if (inGap) m_store.endGap(QDateTime::currentMSecsSinceEpoch());
     m_store.breakSeries();
-    m_hint->hide();
+    m_silence->dismiss();
     updateState();
 }
 
@@ -286,15 +332,21 @@ void StudioWindow::onReading(const capture::Reading& reading) {
         std::chrono::duration_cast<std::chrono::milliseconds>(reading.time.time_since_epoch())
             .count());
     const decoders::TypedReading& typed = reading.typed;
+    m_lastReading = typed;
+    const capture::Pacing pacing = capture::pacingFor(typed.line);
+    m_replyDue = pacing.request + pacing.timeOut + kReplyRoom;
+    // The digits first: they are what a person watches.
+    const QString title = functionTitle(typed);
+    m_readout->showReading(typed, at, title);
+    updateReadoutMark();
     updateRecordStatus();
     m_store.append(at.toMSecsSinceEpoch(), {typed.label, typed.unit}, typed.value);
     m_plot->dataChanged();
     if (!typed.label.empty()) {
-        m_stats.add(functionTitle(typed).toStdString(), typed.unit,
-                    typed.overload ? std::nullopt : typed.value);
+        m_stats.add(title.toStdString(), typed.unit, typed.overload ? std::nullopt : typed.value);
         updateStats();
     }
-    showReading(typed, at);
+    emit readingShown(typed);
 }
 
 QString StudioWindow::functionTitle(const decoders::TypedReading& reading) const {
@@ -302,23 +354,6 @@ QString StudioWindow::functionTitle(const decoders::TypedReading& reading) const
     QString title = tr(quantityText(*reading.quantity));
     if (reading.coupling) title = QString::fromUtf8(decoders::couplingName(*reading.coupling).data()) + " " + title;
     return title;
-}
-
-void StudioWindow::showReading(const decoders::TypedReading& reading, const QDateTime& at) {
-    m_lastReading = reading;
-    const QString text = QString::fromStdString(reading.text);
-    const qsizetype blank = text.indexOf(' ');
-    if (text.isEmpty()) {
-        m_value->setText(withoutLineEnd(QString::fromStdString(reading.line)));
-        m_unit->clear();
-    } else {
-        m_value->setText(blank < 0 ? text : text.left(blank));
-        m_unit->setText(blank < 0 ? QString() : text.mid(blank + 1));
-    }
-    m_function->setText(functionTitle(reading));
-    m_rawLine->setText(tr("Line: %1").arg(withoutLineEnd(QString::fromStdString(reading.line))));
-    m_lastTime->setText(tr("Last reading: %1").arg(at.toString("yyyy-MM-dd HH:mm:ss.zzz")));
-    emit readingShown(reading);
 }
 
 void StudioWindow::updateStats() {
@@ -352,42 +387,49 @@ void StudioWindow::updateStats() {
 }
 
 void StudioWindow::onFailure(const capture::Failure& failure) {
-    showError(wording::failure(failure));
+    showProblem(wording::failure(failure));
     updateState();
 }
 
 void StudioWindow::onLinkLost(const capture::Failure& failure) {
     m_store.beginGap(QDateTime::currentMSecsSinceEpoch());
     m_plot->dataChanged();
-    showError(tr("%1; trying again every %2 s")
-                  .arg(wording::failure(failure))
-                  .arg(m_session->reconnectInterval().count() / 1000));
+    showProblem(tr("%1; trying again every %2 s")
+                    .arg(wording::failure(failure))
+                    .arg(m_session->reconnectInterval().count() / 1000));
     updateState();
 }
 
 void StudioWindow::onLinkBack(std::chrono::milliseconds gap) {
     m_store.endGap(QDateTime::currentMSecsSinceEpoch());
     m_plot->dataChanged();
-    showError(QString());
-    m_errorStatus->setText(tr("Link back after %1 s").arg(gap.count() / 1000.0, 0, 'f', 1));
+    m_problem->dismiss();
+    showNews(tr("Link back after %1 s").arg(std::llround(gap.count() / 1000.0)));
     updateState();
 }
 
 void StudioWindow::onSilent() {
-    m_hint->setText(
+    const QString text =
         tr("The meter on %1 has not answered for %2 s. Check that it is switched on, that "
            "its PC link (RS-232 output) is enabled, that the cable is plugged in at both "
            "ends, and that this is its port (Connection…).")
             .arg(m_session->portIdentity().device)
-            .arg(m_session->options().silenceNotice.count() / 1000));
-    m_hint->show();
+            .arg(m_session->options().silenceNotice.count() / 1000);
+    m_silence->showMessage(text);
+    addEvent(text);
+    updateReadoutMark();
+}
+
+void StudioWindow::onAnsweringAgain() {
+    m_silence->dismiss();
+    showNews(tr("The meter answers again"));
 }
 
 void StudioWindow::onRecordingFailed(const capture::RecordingProblem& problem) {
     const QString detail = QString::fromStdString(problem.detail);
-    showError(problem.kind == capture::RecordingProblem::Kind::CsvWriteFailed
-                  ? tr("Recording stopped: writing the CSV file failed: %1").arg(detail)
-                  : tr("Recording stopped: writing the journal failed: %1").arg(detail));
+    showProblem(problem.kind == capture::RecordingProblem::Kind::CsvWriteFailed
+                    ? tr("Recording stopped: writing the CSV file failed: %1").arg(detail)
+                    : tr("Recording stopped: writing the journal failed: %1").arg(detail));
     stopRecording();
 }
 
@@ -409,6 +451,15 @@ void StudioWindow::updateState() {
     else
         state = tr("Stopped");
     m_stateStatus->setText(state);
+    if (running && !m_stateClock.isActive()) m_stateClock.start();
+    if (!running) m_stateClock.stop();
+    updateReadoutMark();
+}
+
+void StudioWindow::updateReadoutMark() {
+    if (!m_session) return;
+    const std::chrono::milliseconds silentFor = m_session->sinceLastReply();
+    m_readout->setMark(readoutMark(m_session->state(), silentFor, m_replyDue), silentFor);
 }
 
 void StudioWindow::updateHealth() {
@@ -432,30 +483,59 @@ void StudioWindow::updateRecordStatus() {
                  clockText(m_session->recordingFor().count())));
 }
 
+QString StudioWindow::proposedRecordingPath() const {
+    QString folder = m_settings.value("recording/folder").toString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const decoders::MeterFamilyRow* family = m_session->connection().family();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string name =
+        proposedRecordingName(family ? family->name : std::string_view("meter"), local);
+    return QDir(folder).filePath(QString::fromStdString(name));
+}
+
 bool StudioWindow::startRecording(const QString& csvPath) {
-    const std::string path = csvPath.toStdString();
+    const std::string path = withCsvSuffix(csvPath.toStdString());
     const std::string journalPath =
         m_journalAction->isChecked() ? journalPathBeside(path) : std::string();
     if (const auto problem = m_session->startRecording({path, journalPath})) {
         const QString detail = QString::fromStdString(problem->detail);
-        showError(problem->kind == capture::RecordingProblem::Kind::SameFile
-                      ? tr("Cannot record: the CSV file and the link journal would be one "
-                           "file, %1")
-                            .arg(detail)
-                      : tr("Cannot record: %1").arg(detail));
+        showProblem(problem->kind == capture::RecordingProblem::Kind::SameFile
+                        ? tr("Cannot record: the CSV file and the link journal would be one "
+                             "file, %1")
+                              .arg(detail)
+                        : tr("Cannot record: %1").arg(detail));
         m_recordAction->setChecked(false);
         return false;
     }
+    const QFileInfo file(QString::fromStdString(path));
+    m_settings.setValue("recording/folder", file.absolutePath());
     m_recordAction->setChecked(true);
     m_recordAction->setText(tr("Stop recording"));
     m_journalAction->setEnabled(false);
     m_recordClock.start();
     updateRecordStatus();
+    addEvent(journalPath.empty()
+                 ? tr("Recording to %1").arg(file.absoluteFilePath())
+                 : tr("Recording to %1, link journal %2")
+                       .arg(file.absoluteFilePath(), QString::fromStdString(journalPath)));
     return true;
 }
 
 void StudioWindow::stopRecording() {
-    if (m_session) m_session->stopRecording();
+    if (m_session && m_session->recording().active()) {
+        const capture::Recording& recording = m_session->recording();
+        const QString file = QString::fromStdString(recording.csvPath());
+        const auto rows = static_cast<int>(recording.rows());
+        m_session->stopRecording();
+        if (m_news) {
+            const QString name = QFileInfo(file).fileName();
+            showNews(rows == 1 ? tr("Recording saved: 1 row in %1").arg(name)
+                               : tr("Recording saved: %1 rows in %2").arg(rows).arg(name));
+        }
+    }
     m_recordClock.stop();
     if (!m_recordAction) return;
     m_recordAction->setChecked(false);
@@ -470,7 +550,7 @@ void StudioWindow::toggleRecording() {
         return;
     }
     m_recordAction->setChecked(false);
-    const QString path = m_chooseFile ? m_chooseFile(this) : QString();
+    const QString path = m_chooseFile ? m_chooseFile(this, proposedRecordingPath()) : QString();
     if (!path.isEmpty()) startRecording(path);
 }
 
@@ -503,11 +583,48 @@ void StudioWindow::resetStats() {
     updateStats();
 }
 
-void StudioWindow::showError(const QString& text) {
-    m_errorStatus->setText(text);
+void StudioWindow::setFullScreenReadout(bool on) {
+    if (on == isFullScreen()) return;
+    if (on) {
+        m_beforeFullScreen = {m_plot->isVisible(), m_statsTable->isVisible(),
+                              m_eventsDock->isVisible(), m_toolBar->isVisible()};
+        m_plot->hide();
+        m_statsTable->hide();
+        m_eventsDock->hide();
+        m_toolBar->hide();
+        menuBar()->hide();
+        statusBar()->hide();
+        showFullScreen();
+    } else {
+        showNormal();
+        m_plot->setVisible(m_beforeFullScreen.plot);
+        m_statsTable->setVisible(m_beforeFullScreen.stats);
+        m_eventsDock->setVisible(m_beforeFullScreen.events);
+        m_toolBar->setVisible(m_beforeFullScreen.tools);
+        menuBar()->show();
+        statusBar()->show();
+    }
+    if (m_fullScreenAction->isChecked() != on) m_fullScreenAction->setChecked(on);
+}
+
+void StudioWindow::showProblem(const QString& text) {
+    if (m_problem->isVisibleTo(this) && m_problem->text() == text) return;
+    m_problem->showMessage(text);
+    addEvent(text);
+}
+
+void StudioWindow::showNews(const QString& text) {
+    m_news->showMessage(text);
+    addEvent(text);
+}
+
+void StudioWindow::addEvent(const QString& text) {
+    m_events->add(QDateTime::currentDateTime(), text);
 }
 
 void StudioWindow::closeEvent(QCloseEvent* event) {
+    if (isFullScreen()) setFullScreenReadout(false);
+    saveLayout();
     stop();
     stopRecording();
     event->accept();

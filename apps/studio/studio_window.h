@@ -2,11 +2,14 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QDockWidget>
 #include <QLabel>
 #include <QMainWindow>
 #include <QSettings>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolBar>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +17,9 @@
 #include "apps/studio/connection.h"
 #include "apps/studio/core/plot_store.h"
 #include "apps/studio/core/reading_stats.h"
+#include "apps/studio/events_view.h"
+#include "apps/studio/message_bar.h"
+#include "apps/studio/readout_view.h"
 #include "capture/session.h"
 #include "decoders/reading/typed_reading.h"
 
@@ -21,18 +27,21 @@ namespace studio {
 
 class PlotView;
 
-// Lodrix Studio's main window: the latest reading in big digits, the live plot, statistics
-// per function, recording and the status of the link. It presents a capture session, the same
-// engine as Lodrix's and lodrix-log's.
+// Lodrix Studio's main window: the latest reading in digits that grow with the window and say
+// when they are not live, the live plot, statistics per function, recording, messages a person
+// can read whole and the list of events. It presents a capture session, the same engine as
+// Lodrix's and lodrix-log's.
 class StudioWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    // Asks for the CSV file to record to; an empty answer cancels.
-    using FileChooser = std::function<QString(QWidget* parent)>;
+    // Asks for the CSV file to record to, proposing `proposed`; an empty answer cancels.
+    using FileChooser = std::function<QString(QWidget* parent, const QString& proposed)>;
     // Asks for a connection; nullopt cancels.
     using ConnectionChooser = std::function<std::optional<capture::Connection>(
         QWidget* parent, const capture::Connection& current)>;
+    // Whether a connection is kept in the settings for the next start.
+    enum class Remember { Yes, No };
 
     StudioWindow(capture::DecoderFactory& decoders, QSettings& settings,
                  QWidget* parent = nullptr);
@@ -41,20 +50,29 @@ public:
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
     void setConnectionChooser(ConnectionChooser chooser) { m_chooseConnection = std::move(chooser); }
 
-    // Uses `connection` from now on (stops capture first); remembered in the settings.
-    void setConnection(const capture::Connection& connection);
+    // Uses `connection` from now on (stops capture first); remembered in the settings unless
+    // it is for this run only (given on the command line).
+    void setConnection(const capture::Connection& connection, Remember remember = Remember::Yes);
     const capture::Connection& connection() const { return m_session->connection(); }
 
     void start();
     void stop();
     bool capturing() const;  // capturing, or waiting to reconnect
-    // Starts recording to `csvPath`; false with the reason shown when it cannot.
+    // Starts recording to `csvPath` (".csv" added when it has no suffix); false with the
+    // reason shown when it cannot.
     bool startRecording(const QString& csvPath);
     void stopRecording();
+    // The file name Record… proposes now.
+    QString proposedRecordingPath() const;
+
+    // The large-digits view: the readout alone, full screen.
+    void setFullScreenReadout(bool on);
 
     const PlotStore& store() const { return m_store; }
     const StatsBook& stats() const { return m_stats; }
     PlotView* plot() const { return m_plot; }
+    ReadoutView* readout() const { return m_readout; }
+    EventsView* events() const { return m_events; }
     capture::Session& session() { return *m_session; }
 
 signals:
@@ -66,24 +84,32 @@ protected:
 private:
     void buildActions();
     void buildLayout();
+    void restoreLayout();
+    void saveLayout();
     void makeSession(const capture::Connection& connection);
     void onReading(const capture::Reading& reading);
     void onFailure(const capture::Failure& failure);
     void onLinkLost(const capture::Failure& failure);
     void onLinkBack(std::chrono::milliseconds gap);
     void onSilent();
+    void onAnsweringAgain();
     void onRecordingFailed(const capture::RecordingProblem& problem);
-    void showReading(const decoders::TypedReading& reading, const QDateTime& at);
     void updateStats();
     void updateState();
+    void updateReadoutMark();
     void updateHealth();
     void updateRecordStatus();
+    void updateTitle();
     void toggleRecording();
     void chooseConnection();
     void copyReading();
     void clearPlot();
     void resetStats();
-    void showError(const QString& text);
+    // A problem that needs the user: shown whole until mended or closed, and in the events.
+    void showProblem(const QString& text);
+    // Passing news: neutral, fades, and in the events.
+    void showNews(const QString& text);
+    void addEvent(const QString& text);
     QString functionTitle(const decoders::TypedReading& reading) const;
 
     capture::DecoderFactory& m_decoders;
@@ -94,6 +120,7 @@ private:
     FileChooser m_chooseFile;
     ConnectionChooser m_chooseConnection;
     decoders::TypedReading m_lastReading;
+    std::chrono::milliseconds m_replyDue{2500};  // the last reading's pacing, with room
 
     QAction* m_startAction = nullptr;
     QAction* m_recordAction = nullptr;
@@ -103,21 +130,30 @@ private:
     QAction* m_resetStatsAction = nullptr;
     QAction* m_copyAction = nullptr;
     QAction* m_connectionAction = nullptr;
+    QAction* m_statsAction = nullptr;
+    QAction* m_eventsAction = nullptr;
+    QAction* m_fullScreenAction = nullptr;
+    QToolBar* m_toolBar = nullptr;
 
-    QLabel* m_function = nullptr;
-    QLabel* m_value = nullptr;
-    QLabel* m_unit = nullptr;
-    QLabel* m_rawLine = nullptr;
-    QLabel* m_lastTime = nullptr;
-    QLabel* m_hint = nullptr;
+    ReadoutView* m_readout = nullptr;
+    MessageBar* m_problem = nullptr;
+    MessageBar* m_silence = nullptr;
+    MessageBar* m_news = nullptr;
+    QSplitter* m_split = nullptr;
     PlotView* m_plot = nullptr;
     QTableWidget* m_statsTable = nullptr;
+    EventsView* m_events = nullptr;
+    QDockWidget* m_eventsDock = nullptr;
     QLabel* m_portStatus = nullptr;
     QLabel* m_stateStatus = nullptr;
     QLabel* m_healthStatus = nullptr;
     QLabel* m_recordStatus = nullptr;
-    QLabel* m_errorStatus = nullptr;
     QTimer m_recordClock;
+    QTimer m_stateClock;  // counts a silent meter's seconds; keeps the plot's time running
+    // What full screen hid, to show again.
+    struct ShownPanels {
+        bool plot = true, stats = true, events = false, tools = true;
+    } m_beforeFullScreen;
 };
 
 }  // namespace studio

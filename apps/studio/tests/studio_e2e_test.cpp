@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "apps/studio/connection_dialog.h"
+#include "apps/studio/message_bar.h"
 #include "apps/studio/plot_view.h"
 #include "apps/studio/studio_translation.h"
 #include "apps/studio/studio_window.h"
@@ -102,7 +103,7 @@ private slots:
         QVERIFY(startSim({"--link", "com1"}));
         auto window = makeWindow();
         window->start();
-        QVERIFY2(window->capturing(), qPrintable(text(*window, "errorStatus")));
+        QVERIFY2(window->capturing(), qPrintable(window->findChild<studio::MessageBar*>("problemBar")->text()));
         QTRY_VERIFY_WITH_TIMEOUT(window->store().size() >= 4, 15000);
         QVERIFY(text(*window, "valueLabel") != "-----");
         QVERIFY(text(*window, "rawLineLabel").contains(QRegularExpression(R"(\d\.\d{5}E[+-]\d)")));
@@ -118,7 +119,7 @@ private slots:
         QVERIFY(!window->capturing());
         const std::size_t before = window->store().size();
         window->start();
-        QVERIFY2(window->capturing(), qPrintable(text(*window, "errorStatus")));
+        QVERIFY2(window->capturing(), qPrintable(window->findChild<studio::MessageBar*>("problemBar")->text()));
         QTRY_VERIFY_WITH_TIMEOUT(window->store().size() >= before + 3, 15000);
         QVERIFY(window->store().series().size() >= 2);  // the stop broke the series
     }
@@ -134,8 +135,14 @@ private slots:
         QVERIFY(startSim({"--link", "com1", "--frames", path("frames.hex")}));
 
         auto window = makeWindow();
+        // The name given without a suffix is recorded as a CSV file; the one proposed names
+        // the meter.
         const QString csv = path("run.csv");
-        window->setFileChooser([&](QWidget*) { return csv; });
+        QString proposed;
+        window->setFileChooser([&](QWidget*, const QString& offered) {
+            proposed = offered;
+            return path("run");
+        });
         QStringList shown;
         connect(window.get(), &studio::StudioWindow::readingShown, this,
                 [&](const decoders::TypedReading& r) {
@@ -148,6 +155,14 @@ private slots:
         window->stop();
         window->findChild<QAction*>("actionRecord")->trigger();
         QVERIFY(!window->session().recording().active());
+        QVERIFY2(QFileInfo(proposed).fileName().startsWith("VX-90_"), qPrintable(proposed));
+        QVERIFY(proposed.endsWith(".csv"));
+        // The stop says what was saved where.
+        const QString saved = window->findChild<studio::MessageBar*>("newsBar")->text();
+        QVERIFY2(saved.contains(QString::number(shown.size()) + " rows") &&
+                     saved.contains("run.csv"),
+                 qPrintable(saved));
+        QVERIFY(window->events()->asText(false).contains(saved));
 
         const auto& entries = window->stats().entries();
         QCOMPARE(entries.size(), std::size_t(1));
@@ -278,9 +293,24 @@ private slots:
             auto window = std::make_unique<studio::StudioWindow>(m_decoders, *m_settings);
             window->setConnection(capture::Connection{"/dev/ttyUSB7", 1, "Tervin1.BmClass1"});
         }
+        {
+            // Given for one run (the command line), and the panels and the size as left.
+            auto window = std::make_unique<studio::StudioWindow>(m_decoders, *m_settings);
+            window->setConnection(capture::Connection{"", 2, "Tervin2.BmClass2"},
+                                  studio::StudioWindow::Remember::No);
+            QCOMPARE(window->windowTitle(), QString("VX-90 on Com2 — Lodrix Studio"));
+            window->findChild<QAction*>("actionStatistics")->setChecked(false);
+            window->resize(1111, 777);
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            window->close();
+        }
         auto window = std::make_unique<studio::StudioWindow>(m_decoders, *m_settings);
         QCOMPARE(window->connection().device, std::string("/dev/ttyUSB7"));
         QCOMPARE(window->connection().decoderClass, std::string("Tervin1.BmClass1"));
+        QVERIFY(!window->findChild<QAction*>("actionStatistics")->isChecked());
+        QCOMPARE(window->size(), QSize(1111, 777));
+        m_settings->remove("window");
     }
 
     // A meter that does not answer: after 10 s a hint on what to check, capture goes on. The
@@ -290,9 +320,13 @@ private slots:
         QVERIFY(startSim({"--link", "com1", "--silent"}));
         auto window = makeWindow();
         window->start();
-        auto* hint = window->findChild<QLabel*>("silenceHint");
+        auto* hint = window->findChild<studio::MessageBar*>("silenceHint");
         QVERIFY(hint->isHidden());
+        QCOMPARE(window->readout()->mark(), studio::ReadoutMark::Connecting);
+        QCOMPARE(window->readout()->stateWord(), QString("CONNECTING"));
         QTRY_VERIFY_WITH_TIMEOUT(hint->isVisible(), 14000);
+        QVERIFY2(window->readout()->stateWord().contains(QRegularExpression("^NO REPLY 1[0-9] s$")),
+                 qPrintable(window->readout()->stateWord()));  // 10 s and counting
         QVERIFY(hint->text().contains("switched on"));
         QVERIFY(hint->text().contains("cable"));
         QVERIFY(window->capturing());
@@ -303,14 +337,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(window->session().state() == capture::SessionState::NoLink,
                                  5000);
         QVERIFY(hint->isVisible());
+        QCOMPARE(window->readout()->stateWord(), QString("NO LINK"));
         QVERIFY(startSim({"--link", "com1"}));
         QTRY_VERIFY_WITH_TIMEOUT(window->store().size() >= 1, 15000);
         QVERIFY(hint->isHidden());
         QCOMPARE(window->session().state(), capture::SessionState::Live);
+        QCOMPARE(window->readout()->mark(), studio::ReadoutMark::Live);
+        QVERIFY(window->events()->asText(false).contains("answers again"));
 
         // After a stop the hint stays away.
         window->stop();
         QVERIFY(hint->isHidden());
+        QCOMPARE(window->readout()->stateWord(), QString("STOPPED"));
     }
 
     // Under a Japanese locale the interface comes in Japanese.
@@ -318,7 +356,7 @@ private slots:
         QVERIFY(studio::installTranslation(*qApp, QLocale(QLocale::Japanese, QLocale::Japan)));
         auto window = std::make_unique<studio::StudioWindow>(m_decoders, *m_settings);
         QCOMPARE(window->findChild<QAction*>("actionStart")->text(), QString("開始"));
-        QCOMPARE(window->windowTitle(), QString("Lodrix Studio"));
+        QCOMPARE(window->windowTitle(), QString("Com1 の VX-90 — Lodrix Studio"));
         QVERIFY(!studio::installTranslation(*qApp, QLocale(QLocale::Swahili)));
     }
 };

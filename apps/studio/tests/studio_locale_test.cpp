@@ -1,11 +1,14 @@
 // Lodrix Studio under a Japanese user locale (LANG=ja_JP.UTF-8 from CTest, as a desktop session
 // sets it): the locale the program reads at start selects the Japanese interface.
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "apps/studio/message_bar.h"
 #include "apps/studio/studio_translation.h"
 #include "apps/studio/studio_window.h"
 #include "apps/wording/messages.h"
@@ -32,11 +35,15 @@ private slots:
         // no advice about port numbers.
         window.setConnection(capture::Connection{"/dev/no-such-meter", 1, "Tervin2.BmClass2"});
         window.start();
-        QCOMPARE(window.findChild<QLabel*>("errorStatus")->text(),
+        QCOMPARE(window.findChild<studio::MessageBar*>("problemBar")->text(),
                  QString("/dev/no-such-meter: デバイスがありません"));
         capture::ProbeResult silent;
         silent.device = "/dev/ttyUSB0";
         QCOMPARE(wording::probeResult(silent), QString("/dev/ttyUSB0: 応答なし"));
+
+        // Qt's own texts, in its dialogs and buttons, are Japanese as well.
+        QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QString("キャンセル"));
     }
 };
 

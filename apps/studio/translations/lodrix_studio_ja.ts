@@ -70,6 +70,37 @@
     </message>
 </context>
 <context>
+    <name>studio::EventsView</name>
+    <message>
+        <location filename="../events_view.cpp" line="13"/>
+        <source>Time</source>
+        <translation>時刻</translation>
+    </message>
+    <message>
+        <location filename="../events_view.cpp" line="13"/>
+        <source>Event</source>
+        <translation>出来事</translation>
+    </message>
+    <message>
+        <location filename="../events_view.cpp" line="21"/>
+        <source>Copy</source>
+        <translation>コピー</translation>
+    </message>
+    <message>
+        <location filename="../events_view.cpp" line="24"/>
+        <source>Copy all</source>
+        <translation>すべてコピー</translation>
+    </message>
+</context>
+<context>
+    <name>studio::MessageBar</name>
+    <message>
+        <location filename="../message_bar.cpp" line="37"/>
+        <source>Close this message</source>
+        <translation>このメッセージを閉じる</translation>
+    </message>
+</context>
+<context>
     <name>studio::PlotView</name>
     <message>
         <location filename="../plot_view.cpp" line="54"/>
@@ -83,253 +114,338 @@
     </message>
 </context>
 <context>
+    <name>studio::ReadoutView</name>
+    <message>
+        <location filename="../readout_view.cpp" line="57"/>
+        <source>No reading yet</source>
+        <translation>まだ測定値がありません</translation>
+    </message>
+    <message>
+        <location filename="../readout_view.cpp" line="114"/>
+        <source>Line: %1</source>
+        <translation>行: %1</translation>
+    </message>
+    <message>
+        <location filename="../readout_view.cpp" line="115"/>
+        <source>Reading of %1</source>
+        <translation>%1 の測定値</translation>
+    </message>
+    <message>
+        <location filename="../readout_view.cpp" line="122"/>
+        <source>CONNECTING</source>
+        <translation>接続中</translation>
+    </message>
+    <message>
+        <location filename="../readout_view.cpp" line="124"/>
+        <source>NO REPLY %1 s</source>
+        <translation>応答なし %1 秒</translation>
+    </message>
+    <message>
+        <location filename="../readout_view.cpp" line="126"/>
+        <source>NO LINK</source>
+        <translation>リンクなし</translation>
+    </message>
+    <message>
+        <location filename="../readout_view.cpp" line="127"/>
+        <source>STOPPED</source>
+        <translation>停止</translation>
+    </message>
+</context>
+<context>
     <name>studio::StudioWindow</name>
     <message>
-        <location filename="../studio_window.cpp" line="53"/>
+        <location filename="../studio_window.cpp" line="63"/>
         <source>voltage</source>
         <translation>電圧</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="54"/>
+        <location filename="../studio_window.cpp" line="64"/>
         <source>current</source>
         <translation>電流</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="55"/>
+        <location filename="../studio_window.cpp" line="65"/>
         <source>resistance</source>
         <translation>抵抗</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="56"/>
+        <location filename="../studio_window.cpp" line="66"/>
         <source>capacitance</source>
         <translation>静電容量</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="57"/>
+        <location filename="../studio_window.cpp" line="67"/>
         <source>frequency</source>
         <translation>周波数</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="58"/>
+        <location filename="../studio_window.cpp" line="68"/>
         <source>temperature</source>
         <translation>温度</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="59"/>
+        <location filename="../studio_window.cpp" line="69"/>
         <source>duty cycle</source>
         <translation>デューティ比</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="60"/>
+        <location filename="../studio_window.cpp" line="70"/>
         <source>percent</source>
         <translation>パーセント</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="61"/>
+        <location filename="../studio_window.cpp" line="71"/>
         <source>level</source>
         <translation>レベル</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="62"/>
+        <location filename="../studio_window.cpp" line="72"/>
         <source>diode</source>
         <translation>ダイオード</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="63"/>
+        <location filename="../studio_window.cpp" line="73"/>
         <source>continuity</source>
         <translation>導通</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="74"/>
-        <source>Lodrix Studio</source>
-        <translation>Lodrix Studio</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="76"/>
+        <location filename="../studio_window.cpp" line="85"/>
         <source>Record to</source>
         <translation>記録先</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="77"/>
+        <location filename="../studio_window.cpp" line="86"/>
         <source>CSV files (*.csv);;All files (*)</source>
         <translation>CSV ファイル (*.csv);;すべてのファイル (*)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="98"/>
+        <location filename="../studio_window.cpp" line="110"/>
         <source>Capture</source>
         <translation>取込</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="110"/>
-        <location filename="../studio_window.cpp" line="386"/>
+        <location filename="../studio_window.cpp" line="113"/>
+        <source>&amp;File</source>
+        <translation>ファイル(&amp;F)</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="114"/>
+        <source>&amp;Capture</source>
+        <translation>取り込み(&amp;C)</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="115"/>
+        <source>&amp;View</source>
+        <translation>表示(&amp;V)</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="127"/>
+        <location filename="../studio_window.cpp" line="439"/>
         <source>Start</source>
         <translation>開始</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="113"/>
+        <location filename="../studio_window.cpp" line="130"/>
         <source>Connection…</source>
         <translation>接続…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="117"/>
-        <location filename="../studio_window.cpp" line="451"/>
+        <location filename="../studio_window.cpp" line="134"/>
+        <location filename="../studio_window.cpp" line="542"/>
         <source>Record…</source>
         <translation>記録…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="120"/>
+        <location filename="../studio_window.cpp" line="138"/>
         <source>With link journal</source>
         <translation>通信ログも記録</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="122"/>
+        <location filename="../studio_window.cpp" line="140"/>
         <source>Also record every byte of the link in a journal beside the CSV file</source>
         <translation>通信の全バイトを CSV ファイルの隣の通信ログにも記録します</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="125"/>
+        <location filename="../studio_window.cpp" line="143"/>
+        <source>Quit</source>
+        <translation>終了</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="146"/>
         <source>Pause plot</source>
         <translation>グラフを一時停止</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="128"/>
+        <location filename="../studio_window.cpp" line="149"/>
         <source>Clear plot</source>
         <translation>グラフを消去</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="130"/>
+        <location filename="../studio_window.cpp" line="152"/>
         <source>Reset statistics</source>
         <translation>統計をリセット</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="133"/>
+        <location filename="../studio_window.cpp" line="155"/>
         <source>Copy reading</source>
         <translation>測定値をコピー</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="145"/>
-        <source>No reading yet</source>
-        <translation>測定値はまだありません</translation>
+        <location filename="../studio_window.cpp" line="521"/>
+        <source>Recording to %1</source>
+        <translation>%1 に記録しています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="196"/>
+        <location filename="../studio_window.cpp" line="522"/>
+        <source>Recording to %1, link journal %2</source>
+        <translation>%1 に記録しています(リンクジャーナル %2)</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="535"/>
+        <source>Recording saved: 1 row in %1</source>
+        <translation>記録を保存しました: %1 に 1 行</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="536"/>
+        <source>Recording saved: %1 rows in %2</source>
+        <translation>記録を保存しました: %2 に %1 行</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="195"/>
         <source>Function</source>
         <translation>機能</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="196"/>
+        <location filename="../studio_window.cpp" line="195"/>
         <source>Count</source>
         <translation>件数</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="196"/>
+        <location filename="../studio_window.cpp" line="195"/>
         <source>Min</source>
         <translation>最小</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="196"/>
+        <location filename="../studio_window.cpp" line="195"/>
         <source>Max</source>
         <translation>最大</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="197"/>
+        <location filename="../studio_window.cpp" line="196"/>
         <source>Mean</source>
         <translation>平均</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="197"/>
+        <location filename="../studio_window.cpp" line="196"/>
         <source>Std. dev.</source>
         <translation>標準偏差</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="197"/>
+        <location filename="../studio_window.cpp" line="196"/>
         <source>Over range</source>
         <translation>オーバーレンジ</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="378"/>
+        <location filename="../studio_window.cpp" line="305"/>
+        <source>%1 on %2 — Lodrix Studio</source>
+        <translation>%2 の %1 — Lodrix Studio</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="431"/>
         <source>Recording stopped: writing the CSV file failed: %1</source>
         <translation>記録を停止しました: CSV ファイルに書き込めません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="308"/>
-        <source>Line: %1</source>
-        <translation>受信行: %1</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="309"/>
-        <source>Last reading: %1</source>
-        <translation>最終測定: %1</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="351"/>
+        <location filename="../studio_window.cpp" line="397"/>
         <source>%1; trying again every %2 s</source>
         <translation>%1 %2 秒ごとに再接続を試みます。</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="361"/>
+        <location filename="../studio_window.cpp" line="407"/>
         <source>Link back after %1 s</source>
         <translation>%1 秒後に接続が戻りました</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="367"/>
+        <location filename="../studio_window.cpp" line="413"/>
         <source>The meter on %1 has not answered for %2 s. Check that it is switched on, that its PC link (RS-232 output) is enabled, that the cable is plugged in at both ends, and that this is its port (Connection…).</source>
         <translation>%1 のメーターが %2 秒間応答しません。電源が入っているか、PC リンク(RS-232 出力)が有効か、ケーブルが両端で接続されているか、このポートで正しいか(接続…)を確認してください。</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="379"/>
+        <location filename="../studio_window.cpp" line="425"/>
+        <source>The meter answers again</source>
+        <translation>メーターが再び応答しています</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="432"/>
         <source>Recording stopped: writing the journal failed: %1</source>
         <translation>記録を停止しました: 通信ログに書き込めません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="386"/>
+        <location filename="../studio_window.cpp" line="439"/>
         <source>Stop</source>
         <translation>停止</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="392"/>
+        <location filename="../studio_window.cpp" line="445"/>
         <source>%1 (%2)</source>
         <translation>%1 (%2)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="395"/>
+        <location filename="../studio_window.cpp" line="448"/>
         <source>Reconnecting every %1 s</source>
         <translation>%1 秒ごとに再接続中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="397"/>
+        <location filename="../studio_window.cpp" line="450"/>
         <source>Capturing</source>
         <translation>取込中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="399"/>
+        <location filename="../studio_window.cpp" line="452"/>
         <source>Stopped</source>
         <translation>停止中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="405"/>
+        <location filename="../studio_window.cpp" line="467"/>
         <source>replies %1 · time-outs %2 · dropped frames %3 · discarded bytes %4</source>
         <translation>応答 %1 · タイムアウト %2 · 破棄フレーム %3 · 破棄バイト %4</translation>
     </message>
     <message numerus="yes">
-        <location filename="../studio_window.cpp" line="419"/>
+        <location filename="../studio_window.cpp" line="481"/>
         <source>Recording %1 · %n row(s) · %2</source>
         <translation>
             <numerusform>記録中 %1 · %n 行 · %2</numerusform>
         </translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="431"/>
+        <location filename="../studio_window.cpp" line="506"/>
         <source>Cannot record: the CSV file and the link journal would be one file, %1</source>
         <translation>記録できません: CSV ファイルと通信ログが同じファイル %1 になります</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="434"/>
+        <location filename="../studio_window.cpp" line="294"/>
+        <location filename="../studio_window.cpp" line="509"/>
         <source>Cannot record: %1</source>
         <translation>記録できません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="439"/>
+        <location filename="../studio_window.cpp" line="158"/>
+        <source>Statistics</source>
+        <translation>統計</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="161"/>
+        <location filename="../studio_window.cpp" line="213"/>
+        <source>Events</source>
+        <translation>出来事の一覧</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="164"/>
+        <source>Large digits, full screen</source>
+        <translation>大きな数字で全画面表示</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="516"/>
         <source>Stop recording</source>
         <translation>記録を停止</translation>
     </message>

@@ -1,0 +1,101 @@
+#include "apps/studio/message_bar.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPropertyAnimation>
+#include <QStyle>
+#include <QToolButton>
+
+namespace studio {
+namespace {
+
+// `accent` laid thinly over `base`: a tint that keeps the palette's text readable on light
+// and dark palettes alike.
+QColor tint(const QColor& base, const QColor& accent, double share) {
+    return QColor::fromRgbF(static_cast<float>(base.redF() * (1 - share) + accent.redF() * share),
+                            static_cast<float>(base.greenF() * (1 - share) + accent.greenF() * share),
+                            static_cast<float>(base.blueF() * (1 - share) + accent.blueF() * share));
+}
+
+}  // namespace
+
+MessageBar::MessageBar(Kind kind, QWidget* parent) : QFrame(parent), m_kind(kind) {
+    setFrameShape(QFrame::StyledPanel);
+    m_icon = new QLabel(this);
+    const QStyle::StandardPixmap icon = kind == Kind::Problem ? QStyle::SP_MessageBoxCritical
+                                        : kind == Kind::Warning ? QStyle::SP_MessageBoxWarning
+                                                                : QStyle::SP_MessageBoxInformation;
+    m_icon->setPixmap(style()->standardIcon(icon).pixmap(20, 20));
+    m_text = new QLabel(this);
+    m_text->setWordWrap(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_close = new QToolButton(this);
+    m_close->setAutoRaise(true);
+    m_close->setText(QStringLiteral("✕"));
+    m_close->setToolTip(tr("Close this message"));
+    connect(m_close, &QToolButton::clicked, this, &MessageBar::dismiss);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 4, 4, 4);
+    layout->addWidget(m_icon, 0, Qt::AlignTop);
+    layout->addWidget(m_text, 1);
+    layout->addWidget(m_close, 0, Qt::AlignTop);
+
+    if (kind == Kind::News) {
+        m_opacity = new QGraphicsOpacityEffect(this);
+        m_opacity->setOpacity(1.0);
+        setGraphicsEffect(m_opacity);
+        m_fade = new QPropertyAnimation(m_opacity, "opacity", this);
+        m_fade->setDuration(600);
+        m_fade->setStartValue(1.0);
+        m_fade->setEndValue(0.0);
+        connect(m_fade, &QPropertyAnimation::finished, this, &MessageBar::dismiss);
+        m_fadeAfter.setSingleShot(true);
+        m_fadeAfter.setInterval(kNewsShownMs);
+        connect(&m_fadeAfter, &QTimer::timeout, m_fade, [this] { m_fade->start(); });
+    }
+    applyColours();
+    hide();
+}
+
+void MessageBar::showMessage(const QString& text) {
+    if (text.isEmpty()) {
+        dismiss();
+        return;
+    }
+    if (m_fade) {
+        m_fade->stop();
+        m_opacity->setOpacity(1.0);
+        m_fadeAfter.start();
+    }
+    if (isVisibleTo(parentWidget()) && m_text->text() == text) return;
+    m_text->setText(text);
+    show();
+}
+
+void MessageBar::dismiss() {
+    m_fadeAfter.stop();
+    if (m_fade) m_fade->stop();
+    hide();
+}
+
+void MessageBar::applyColours() {
+    // The colours come from the surroundings: the bar's own palette follows its style sheet.
+    const QPalette around = parentWidget() ? parentWidget()->palette() : QApplication::palette();
+    const QColor base = around.color(QPalette::Window);
+    const QColor accent = m_kind == Kind::Problem   ? QColor(0xd3, 0x2f, 0x2f)
+                          : m_kind == Kind::Warning ? QColor(0xf9, 0xa8, 0x25)
+                                                    : around.color(QPalette::Mid);
+    const QString sheet = QString("studio--MessageBar { background: %1; border: 1px solid %2; "
+                                  "border-radius: 4px; }")
+                              .arg(tint(base, accent, 0.18).name(), accent.name());
+    if (styleSheet() != sheet) setStyleSheet(sheet);
+}
+
+void MessageBar::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) applyColours();
+}
+
+}  // namespace studio

@@ -1,0 +1,204 @@
+#include "apps/studio/readout_view.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace studio {
+namespace {
+
+// The widest texts the digits and the unit must fit, so that the size does not jump with
+// each reading.
+const QString kWidestValue = QStringLiteral("-0.00000");
+const QString kWidestUnit = QStringLiteral("mA AC+DC");
+constexpr double kUnitScale = 0.4;      // unit height against the digits
+constexpr double kTitleScale = 0.2;     // function and state word against the digits
+constexpr int kSmallestDigits = 28;     // px
+constexpr int kLargestTitle = 64;       // px
+
+QString withoutLineEnd(QString text) {
+    while (text.endsWith('\n') || text.endsWith('\r')) text.chop(1);
+    return text;
+}
+
+QFont digitFont(const QFont& base) {
+    QFont font = base;
+    font.setFamily("DejaVu Sans Mono");
+    font.setStyleHint(QFont::Monospace);
+    font.setBold(true);
+    return font;
+}
+
+// The state word's own colours: each pair readable on any window palette.
+struct Badge {
+    QColor background;
+    QColor text;
+};
+
+}  // namespace
+
+ReadoutMark readoutMark(capture::SessionState state, std::chrono::milliseconds sinceLastReply,
+                        std::chrono::milliseconds due) {
+    switch (state) {
+        case capture::SessionState::Stopped: return ReadoutMark::Stopped;
+        case capture::SessionState::Connecting: return ReadoutMark::Connecting;
+        case capture::SessionState::NoLink: return ReadoutMark::NoLink;
+        case capture::SessionState::Silent: return ReadoutMark::NoReply;
+        case capture::SessionState::Live:
+            return sinceLastReply > due ? ReadoutMark::NoReply : ReadoutMark::Live;
+    }
+    return ReadoutMark::Stopped;
+}
+
+ReadoutView::ReadoutView(QWidget* parent) : QWidget(parent) {
+    setObjectName("readout");
+    m_function = new QLabel(tr("No reading yet"), this);
+    m_function->setObjectName("functionLabel");
+    m_state = new QLabel(this);
+    m_state->setObjectName("stateWord");
+    m_state->setAlignment(Qt::AlignCenter);
+    QSizePolicy keepSpace = m_state->sizePolicy();
+    keepSpace.setRetainSizeWhenHidden(true);
+    m_state->setSizePolicy(keepSpace);
+    m_value = new QLabel(QStringLiteral("-----"), this);
+    m_value->setObjectName("valueLabel");
+    m_value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_value->setFont(digitFont(font()));
+    m_unit = new QLabel(this);
+    m_unit->setObjectName("unitLabel");
+    m_rawLine = new QLabel(this);
+    m_rawLine->setObjectName("rawLineLabel");
+    m_rawLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_lastTime = new QLabel(this);
+    m_lastTime->setObjectName("lastTimeLabel");
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 4, 8, 4);
+    layout->setSpacing(0);
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_function, 1);
+    top->addWidget(m_state);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(m_value);
+    middle->addSpacing(8);
+    middle->addWidget(m_unit, 0, Qt::AlignBottom);
+    middle->addStretch();
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_rawLine);
+    bottom->addStretch();
+    bottom->addWidget(m_lastTime);
+    layout->addLayout(top);
+    layout->addLayout(middle, 1);
+    layout->addLayout(bottom);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    setMinimumHeight(90);
+    setMark(ReadoutMark::Stopped);
+    applyColours();
+    fitDigits();
+}
+
+void ReadoutView::showReading(const decoders::TypedReading& reading, const QDateTime& at,
+                              const QString& title) {
+    const QString text = QString::fromStdString(reading.text);
+    const qsizetype blank = text.indexOf(' ');
+    if (text.isEmpty()) {
+        m_value->setText(withoutLineEnd(QString::fromStdString(reading.line)));
+        m_unit->clear();
+    } else {
+        m_value->setText(blank < 0 ? text : text.left(blank));
+        m_unit->setText(blank < 0 ? QString() : text.mid(blank + 1));
+    }
+    m_function->setText(title);
+    m_rawLine->setText(tr("Line: %1").arg(withoutLineEnd(QString::fromStdString(reading.line))));
+    m_lastTime->setText(tr("Reading of %1").arg(at.toString("yyyy-MM-dd HH:mm:ss.zzz")));
+}
+
+void ReadoutView::setMark(ReadoutMark mark, std::chrono::milliseconds silentFor) {
+    QString word;
+    switch (mark) {
+        case ReadoutMark::Live: break;
+        case ReadoutMark::Connecting: word = tr("CONNECTING"); break;
+        case ReadoutMark::NoReply:
+            word = tr("NO REPLY %1 s").arg(std::llround(static_cast<double>(silentFor.count()) / 1000));
+            break;
+        case ReadoutMark::NoLink: word = tr("NO LINK"); break;
+        case ReadoutMark::Stopped: word = tr("STOPPED"); break;
+    }
+    const bool changed = mark != m_mark;
+    m_mark = mark;
+    if (m_state->text() != word) m_state->setText(word);
+    m_state->setVisible(!word.isEmpty());
+    if (changed) applyColours();
+}
+
+int ReadoutView::digitPixelSize() const {
+    return m_value->font().pixelSize();
+}
+
+void ReadoutView::fitDigits() {
+    const QRect area = contentsRect().marginsRemoved(layout()->contentsMargins());
+    const QFont base = font();
+    // Sizes at 100 px, scaled to what the width and the height allow.
+    QFont digits = digitFont(base);
+    digits.setPixelSize(100);
+    QFont unit = base;
+    unit.setPixelSize(static_cast<int>(100 * kUnitScale));
+    const double widthAt100 = QFontMetricsF(digits).horizontalAdvance(kWidestValue) +
+                              QFontMetricsF(unit).horizontalAdvance(kWidestUnit) + 8;
+    const QFontMetricsF small(base);
+    const double rowsAt100 = QFontMetricsF(digits).height() +
+                             std::max(small.height(), 100 * kTitleScale * 1.3);
+    const double room = area.height() - small.height() - 2;
+    const int px = std::max(kSmallestDigits,
+                            static_cast<int>(std::min(area.width() * 100.0 / widthAt100,
+                                                      room * 100.0 / rowsAt100)));
+    if (m_value->font().pixelSize() == px) return;
+    digits.setPixelSize(px);
+    m_value->setFont(digits);
+    unit.setPixelSize(std::max(static_cast<int>(px * kUnitScale), 12));
+    m_unit->setFont(unit);
+    QFont title = base;
+    title.setPixelSize(std::clamp(static_cast<int>(px * kTitleScale),
+                                  static_cast<int>(small.height()), kLargestTitle));
+    m_function->setFont(title);
+    title.setBold(true);
+    m_state->setFont(title);
+}
+
+void ReadoutView::applyColours() {
+    const bool live = m_mark == ReadoutMark::Live;
+    const QPalette::ColorGroup group = live ? QPalette::Active : QPalette::Disabled;
+    QPalette text = palette();
+    text.setColor(QPalette::WindowText, palette().color(group, QPalette::WindowText));
+    for (QLabel* label : {m_function, m_value, m_unit}) label->setPalette(text);
+
+    Badge badge;
+    switch (m_mark) {
+        case ReadoutMark::Live: break;
+        case ReadoutMark::Connecting: badge = {QColor(0x15, 0x65, 0xc0), Qt::white}; break;
+        case ReadoutMark::NoReply: badge = {QColor(0xf9, 0xa8, 0x25), Qt::black}; break;
+        case ReadoutMark::NoLink: badge = {QColor(0xc6, 0x28, 0x28), Qt::white}; break;
+        case ReadoutMark::Stopped:
+            badge = {palette().color(QPalette::Mid), palette().color(QPalette::WindowText)};
+            break;
+    }
+    m_state->setStyleSheet(QString("QLabel { background: %1; color: %2; padding: 2px 10px; "
+                                   "border-radius: 4px; }")
+                               .arg(badge.background.name(), badge.text.name()));
+}
+
+void ReadoutView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitDigits();
+}
+
+void ReadoutView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) applyColours();
+    if (event->type() == QEvent::FontChange) fitDigits();
+}
+
+}  // namespace studio

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLabel>
+#include <QWidget>
+#include <chrono>
+
+#include "capture/session.h"
+#include "decoders/reading/typed_reading.h"
+
+namespace studio {
+
+// What the readout says of its reading.
+enum class ReadoutMark {
+    Live,        // a fresh reading from a meter that answers
+    Connecting,  // the port is opening or has opened; no reply yet
+    NoReply,     // the port is open, the meter has not answered for longer than its pacing
+    NoLink,      // no port, or the device went away
+    Stopped,     // not capturing
+};
+
+// The mark for a session in `state` whose meter last answered `sinceLastReply` ago, when a
+// reply is due within `due` (its pacing: request interval plus time-out). A reading counts as
+// live only while the next one is still due.
+ReadoutMark readoutMark(capture::SessionState state, std::chrono::milliseconds sinceLastReply,
+                        std::chrono::milliseconds due);
+
+// The latest reading for a person across the room: the function, the value in digits that
+// grow with the widget, the unit, the time of the reading, and a state word in capitals
+// beside it. The value keeps full contrast only while it is live; otherwise it is greyed and
+// the word says why (NO LINK, NO REPLY 12 s, STOPPED, CONNECTING).
+class ReadoutView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ReadoutView(QWidget* parent = nullptr);
+
+    // A new reading, taken at `at`; `title` names its function ("DC voltage").
+    void showReading(const decoders::TypedReading& reading, const QDateTime& at,
+                     const QString& title);
+    // The state the reading is shown in; `silentFor` counts a meter that does not answer.
+    void setMark(ReadoutMark mark, std::chrono::milliseconds silentFor = {});
+    ReadoutMark mark() const { return m_mark; }
+    QString stateWord() const { return m_state->text(); }
+    QString valueText() const { return m_value->text(); }
+    int digitPixelSize() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void fitDigits();
+    void applyColours();
+
+    QLabel* m_function = nullptr;
+    QLabel* m_state = nullptr;
+    QLabel* m_value = nullptr;
+    QLabel* m_unit = nullptr;
+    QLabel* m_rawLine = nullptr;
+    QLabel* m_lastTime = nullptr;
+    ReadoutMark m_mark = ReadoutMark::Stopped;
+};
+
+}  // namespace studio

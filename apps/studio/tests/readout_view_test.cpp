@@ -1,0 +1,152 @@
+// The readout: what it says in each state, digits that grow with it, colours on a dark palette.
+#include <QLabel>
+#include <QPalette>
+#include <QtTest>
+
+#include "apps/studio/readout_view.h"
+#include "decoders/reading/typed_reading.h"
+
+using namespace std::chrono_literals;
+using capture::SessionState;
+using studio::ReadoutMark;
+
+namespace {
+
+decoders::TypedReading millivolts() {
+    decoders::TypedReading r;
+    r.line = "DCV, 1.23450E+1\r\n";
+    r.label = "DCV";
+    r.unit = "V";
+    r.value = 0.012345;
+    r.text = "12.345 mV DC";
+    return r;
+}
+
+double luminance(const QColor& c) {
+    return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
+}
+
+QPalette darkPalette() {
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(45, 45, 48));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
+    dark.setColor(QPalette::Mid, QColor(80, 80, 84));
+    return dark;
+}
+
+}  // namespace
+
+class ReadoutViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A reading counts as live only while the meter answers and the next reply is still due.
+    void markFollowsTheSessionAndTheAgeOfTheReading() {
+        const struct {
+            SessionState state;
+            std::chrono::milliseconds since;
+            ReadoutMark expected;
+        } cases[] = {
+            {SessionState::Live, 300ms, ReadoutMark::Live},
+            {SessionState::Live, 2500ms, ReadoutMark::Live},
+            {SessionState::Live, 2501ms, ReadoutMark::NoReply},
+            {SessionState::Silent, 0ms, ReadoutMark::NoReply},
+            {SessionState::NoLink, 0ms, ReadoutMark::NoLink},
+            {SessionState::Connecting, 9000ms, ReadoutMark::Connecting},
+            {SessionState::Stopped, 0ms, ReadoutMark::Stopped},
+        };
+        for (const auto& c : cases)
+            QCOMPARE(studio::readoutMark(c.state, c.since, 2500ms), c.expected);
+    }
+
+    // Every state but live greys the value and puts a word beside it; live shows it whole.
+    void eachStateHasItsWordAndOnlyLiveHasFullContrast() {
+        studio::ReadoutView view;
+        view.resize(800, 260);
+        view.show();
+        view.showReading(millivolts(), QDateTime::currentDateTime(), "DC voltage");
+        QCOMPARE(view.valueText(), QString("12.345"));
+        QCOMPARE(view.findChild<QLabel*>("unitLabel")->text(), QString("mV DC"));
+        const struct {
+            ReadoutMark mark;
+            std::chrono::milliseconds silentFor;
+            const char* word;
+        } cases[] = {
+            {ReadoutMark::Live, 0ms, ""},
+            {ReadoutMark::NoLink, 0ms, "NO LINK"},
+            {ReadoutMark::NoReply, 12400ms, "NO REPLY 12 s"},
+            {ReadoutMark::Stopped, 0ms, "STOPPED"},
+            {ReadoutMark::Connecting, 0ms, "CONNECTING"},
+        };
+        auto* value = view.findChild<QLabel*>("valueLabel");
+        auto* word = view.findChild<QLabel*>("stateWord");
+        for (const auto& c : cases) {
+            view.setMark(c.mark, c.silentFor);
+            QCOMPARE(view.stateWord(), QString(c.word));
+            QCOMPARE(word->isVisible(), c.mark != ReadoutMark::Live);
+            const QPalette::ColorGroup group =
+                c.mark == ReadoutMark::Live ? QPalette::Active : QPalette::Disabled;
+            QCOMPARE(value->palette().color(QPalette::WindowText),
+                     view.palette().color(group, QPalette::WindowText));
+        }
+        // The value stays, greyed: a stale reading is still worth seeing.
+        QCOMPARE(view.valueText(), QString("12.345"));
+    }
+
+    // The digits take what the widget gives, and still fit its width.
+    void digitsGrowWithTheWidget() {
+        studio::ReadoutView view;
+        view.showReading(millivolts(), QDateTime::currentDateTime(), "DC voltage");
+        view.show();
+        view.resize(640, 150);
+        QApplication::processEvents();
+        const int small = view.digitPixelSize();
+        view.resize(1900, 900);
+        QApplication::processEvents();
+        const int large = view.digitPixelSize();
+        QVERIFY2(large > 3 * small, qPrintable(QString("%1 → %2").arg(small).arg(large)));
+        QVERIFY(large >= 250);  // readable from across the room on a 1080p screen
+        auto* value = view.findChild<QLabel*>("valueLabel");
+        auto* unit = view.findChild<QLabel*>("unitLabel");
+        QVERIFY(value->geometry().right() < unit->geometry().left());
+        QVERIFY(unit->geometry().right() <= view.width());
+        QVERIFY(value->geometry().bottom() <= view.height());
+    }
+
+    // On a dark palette the live value is light on dark, the greyed one still visible, and the
+    // state word keeps its own readable pair of colours.
+    void readableOnADarkPalette() {
+        studio::ReadoutView view;
+        view.setPalette(darkPalette());
+        view.resize(700, 240);
+        view.show();
+        view.showReading(millivolts(), QDateTime::currentDateTime(), "DC voltage");
+        auto* value = view.findChild<QLabel*>("valueLabel");
+        const double background = luminance(view.palette().color(QPalette::Window));
+        view.setMark(ReadoutMark::Live);
+        QVERIFY(luminance(value->palette().color(QPalette::WindowText)) - background > 0.5);
+        view.setMark(ReadoutMark::NoLink);
+        const double greyed = luminance(value->palette().color(QPalette::WindowText));
+        QVERIFY(greyed - background > 0.15);
+        QVERIFY(greyed < luminance(view.palette().color(QPalette::Active, QPalette::WindowText)));
+
+        // What is drawn: the state word's text stands out from its own background.
+        QImage image(view.size(), QImage::Format_RGB32);
+        view.render(&image);
+        auto* word = view.findChild<QLabel*>("stateWord");
+        const QRect area = word->geometry();
+        double lightest = 0, darkest = 1;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const double l = luminance(image.pixelColor(x, y));
+                lightest = std::max(lightest, l);
+                darkest = std::min(darkest, l);
+            }
+        }
+        QVERIFY2(lightest - darkest > 0.5, qPrintable(QString("%1 %2").arg(lightest).arg(darkest)));
+    }
+};
+
+QTEST_MAIN(ReadoutViewTest)
+#include "readout_view_test.moc"
