@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -620,6 +621,16 @@ void StudioWindow::showNews(const QString& text) {
 
 void StudioWindow::addEvent(const QString& text) {
     m_events->add(QDateTime::currentDateTime(), text);
+}
+
+void StudioWindow::keyPressEvent(QKeyEvent* event) {
+    // Escape leaves the large-digits view, as it leaves full screen elsewhere.
+    if (event->key() == Qt::Key_Escape && isFullScreen()) {
+        setFullScreenReadout(false);
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void StudioWindow::closeEvent(QCloseEvent* event) {

@@ -351,6 +351,26 @@ private slots:
         QCOMPARE(window->readout()->stateWord(), QString("STOPPED"));
     }
 
+    // F11: the readout alone, full screen, in larger digits; Escape: back as it was.
+    void fullScreenShowsTheReadoutAlone() {
+        auto window = makeWindow();
+        window->resize(640, 480);  // smaller than the screen
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::processEvents();
+        const int before = window->readout()->digitPixelSize();
+        auto* fullScreen = window->findChild<QAction*>("actionFullScreen");
+        fullScreen->trigger();
+        QTRY_VERIFY(window->isFullScreen());
+        QVERIFY(window->plot()->isHidden());
+        QVERIFY(window->findChild<QWidget*>("statsTable")->isHidden());
+        QTRY_VERIFY(window->readout()->digitPixelSize() > before);
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!window->isFullScreen());
+        QVERIFY(!fullScreen->isChecked());
+        QVERIFY(window->plot()->isVisible());
+        QVERIFY(window->findChild<QWidget*>("statsTable")->isVisible());
+    }
+
     // Under a Japanese locale the interface comes in Japanese.
     void japaneseTranslationLoads() {
         QVERIFY(studio::installTranslation(*qApp, QLocale(QLocale::Japanese, QLocale::Japan)));

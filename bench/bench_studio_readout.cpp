@@ -1,0 +1,139 @@
+// Lodrix Studio's readout against a meter on a pseudo-terminal that answers every request at
+// once (the fastest pacing): the delay from a reply's last byte to the repainted digits, the
+// CPU share of the window's thread, and its memory after the first ten seconds and at the end.
+//   bench_studio_readout [SECONDS]   (30 by default; run offscreen)
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QLabel>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "apps/studio/studio_window.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/scripted_decoders.h"
+#include "tests/support/scripted_meter.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+double threadCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+long residentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+// Notes the time of every paint of one widget.
+class PaintClock : public QObject {
+public:
+    std::vector<Clock::time_point> paints;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) paints.push_back(Clock::now());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(12, std::atoi(argv[1])) : 30;
+
+    QTemporaryDir home;
+    QSettings settings(home.path() + "/studio.ini", QSettings::IniFormat);
+    support::PtyPair pty;
+    support::CoreDecoderFactory decoders;
+    studio::StudioWindow window(decoders, settings);
+    window.setConnection(capture::Connection{pty.slavePath(), 1, "Tervin2.BmClass2"});
+    window.resize(960, 680);
+    window.show();
+    PaintClock clock;
+    auto* digits = window.findChild<QLabel*>("valueLabel");
+    digits->installEventFilter(&clock);
+
+    // The meter: answers each request at once, with a value that changes every time.
+    support::ScriptedMeter meter(pty);
+    std::atomic<bool> done{false};
+    std::mutex sentLock;
+    std::vector<Clock::time_point> sent;
+    std::thread meterThread([&] {
+        static const char* const kDisplays[] = {" 1.23450E+0", " 1.23451E+0", " 1.23452E+0",
+                                                " 1.23453E+0", " 1.23454E+0"};
+        std::size_t n = 0;
+        while (!done) {
+            if (!meter.awaitRequest(200ms)) continue;
+            meter.send({support::ScriptedMeter::reply(0, 6, kDisplays[n++ % 5])});
+            const auto at = Clock::now();
+            std::lock_guard lock(sentLock);
+            sent.push_back(at);
+        }
+    });
+
+    long rssWarm = 0;
+    double cpuWarm = 0;
+    Clock::time_point warmAt;
+    QTimer::singleShot(10s, [&] {
+        rssWarm = residentKiB();
+        cpuWarm = threadCpuSeconds();
+        warmAt = Clock::now();
+    });
+    QTimer::singleShot(std::chrono::seconds(seconds), &app, &QApplication::quit);
+    window.start();
+    app.exec();
+    const double cpu = threadCpuSeconds() - cpuWarm;
+    const double wall = std::chrono::duration<double>(Clock::now() - warmAt).count();
+    const long rssEnd = residentKiB();
+    done = true;
+    meterThread.join();
+    window.stop();
+
+    // Each reply against the first paint of the digits after it.
+    std::vector<double> delays;
+    std::size_t missed = 0;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        const auto paint = std::lower_bound(clock.paints.begin(), clock.paints.end(), sent[i]);
+        if (paint == clock.paints.end() || (i + 1 < sent.size() && *paint >= sent[i + 1])) {
+            ++missed;
+            continue;
+        }
+        delays.push_back(std::chrono::duration<double, std::milli>(*paint - sent[i]).count());
+    }
+    std::printf("readings %zu, repainted %zu, not repainted before the next %zu\n", sent.size(),
+                delays.size(), missed);
+    std::printf("reply to repainted digits, ms: median %.2f  p95 %.2f  max %.2f\n",
+                percentile(delays, 0.5), percentile(delays, 0.95), percentile(delays, 1.0));
+    std::printf("window thread CPU after the first 10 s: %.2f %% of a core\n", 100.0 * cpu / wall);
+    std::printf("resident memory: %ld KiB after 10 s, %ld KiB at %d s\n", rssWarm, rssEnd, seconds);
+    return 0;
+}
