@@ -1,7 +1,7 @@
 // Lodrix Studio's readout against a meter on a pseudo-terminal that answers every request at
 // once (the fastest pacing): the delay from a reply's last byte to the repainted digits, the
 // CPU share of the window's thread, and its memory after the first ten seconds and at the end.
-//   bench_studio_readout [SECONDS]   (30 by default; run offscreen)
+//   bench_studio_readout [SECONDS [WIDTHxHEIGHT]]   (30 s and 960x680 by default; offscreen)
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
     support::CoreDecoderFactory decoders;
     studio::StudioWindow window(decoders, settings);
     window.setConnection(capture::Connection{pty.slavePath(), 1, "Tervin2.BmClass2"});
-    window.resize(960, 680);
+    const QStringList size = QString(argc > 2 ? argv[2] : "960x680").split('x');
+    window.resize(size.value(0).toInt(), size.value(1).toInt());
     window.show();
     PaintClock clock;
     auto* digits = window.findChild<QLabel*>("valueLabel");
@@ -129,6 +130,8 @@ int main(int argc, char** argv) {
         }
         delays.push_back(std::chrono::duration<double, std::milli>(*paint - sent[i]).count());
     }
+    std::printf("window %dx%d, digits %d px\n", window.width(), window.height(),
+                digits->font().pixelSize());
     std::printf("readings %zu, repainted %zu, not repainted before the next %zu\n", sent.size(),
                 delays.size(), missed);
     std::printf("reply to repainted digits, ms: median %.2f  p95 %.2f  max %.2f\n",

@@ -3,8 +3,11 @@
 //   xvfb-run -a -s "-screen 0 1280x900x24" build/bin/studio_screenshot [--scene SCENE]
 //       [--lang ja] [--dark] [--size WxH] OUTPUT.png
 // Scenes: live (the default: capturing), silent (a meter that does not answer), nolink (the
-// line went away; reopening), error (a device that does not exist), connection (the
-// Connection dialog after probing Com1).
+// line went away; reopening), error (a device that does not exist), events (live, with the
+// events list open after a lost and regained link), fullscreen (the large-digits view),
+// stopped (capture stopped after readings), connection (the Connection dialog after probing
+// Com1).
+#include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QPalette>
@@ -63,7 +66,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Lodrix Studio");
 
     QCommandLineParser parser;
-    const QCommandLineOption sceneOption("scene", "live, silent, nolink, error or connection.",
+    const QCommandLineOption sceneOption("scene",
+                                         "live, silent, nolink, error, events, fullscreen, "
+                                         "stopped or connection.",
                                          "SCENE", "live");
     const QCommandLineOption langOption("lang", "ja for the Japanese interface.", "LANG");
     const QCommandLineOption darkOption("dark", "A dark palette.");
@@ -87,7 +92,7 @@ int main(int argc, char** argv) {
     if (QProcess::execute(COMPONENT_REGISTER, {TERVIN2_LIBRARY}) != 0) return 1;
     QStringList simArgs{"--link", "com1"};
     if (scene == "silent") simArgs << "--silent";
-    if (scene == "nolink") simArgs << "--hangup-after" << "8";
+    if (scene == "nolink" || scene == "events") simArgs << "--hangup-after" << "8";
     QProcess sim;
     sim.start(METER_SIM, simArgs);
     if (!sim.waitForReadyRead(5000)) return 1;
@@ -119,6 +124,16 @@ int main(int argc, char** argv) {
         app.exec();
     } else {
         window.start();
+        if (scene == "fullscreen") window.setFullScreenReadout(true);
+        if (scene == "events") {
+            window.findChild<QAction*>("actionEvents")->setChecked(true);
+            // A new meter on the link once the first has hung up: the link comes back.
+            QTimer::singleShot(6s, [&] {
+                sim.waitForFinished(3000);
+                sim.start(METER_SIM, {"--link", "com1"});
+            });
+        }
+        if (scene == "stopped") QTimer::singleShot(8s, [&] { window.stop(); });
         // Long enough for the tour to pass a few functions, for the meter to count as silent,
         // or for the link to be lost and tried again.
         const auto wait = scene == "error" ? 1s : scene == "live" ? 14s : 13s;

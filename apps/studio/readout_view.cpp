@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -40,6 +41,42 @@ struct Badge {
 
 }  // namespace
 
+const QPixmap& DigitLabel::glyph(QChar c, const QFontMetricsF& metrics) {
+    auto it = m_glyphs.find(c);
+    if (it != m_glyphs.end()) return *it;
+    // Room on both sides for a glyph that reaches past its advance.
+    const qreal pad = metrics.height() * 0.1;
+    const qreal ratio = devicePixelRatioF();
+    QPixmap picture(QSize(static_cast<int>((metrics.horizontalAdvance(c) + 2 * pad) * ratio) + 1,
+                          static_cast<int>(metrics.height() * ratio) + 1));
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(QPointF(pad, metrics.ascent()), QString(c));
+    return *m_glyphs.insert(c, picture);
+}
+
+void DigitLabel::paintEvent(QPaintEvent*) {
+    const QString key = font().key() + palette().color(foregroundRole()).name() +
+                        QString::number(devicePixelRatioF());
+    if (key != m_glyphsFor) {
+        m_glyphs.clear();
+        m_glyphsFor = key;
+    }
+    const QFontMetricsF metrics(font());
+    const QRectF area = contentsRect();
+    const qreal pad = metrics.height() * 0.1;
+    QPointF at(area.left() - pad, area.top() + (area.height() - metrics.height()) / 2);
+    QPainter painter(this);
+    for (const QChar c : text()) {
+        painter.drawPixmap(at, glyph(c, metrics));
+        at.rx() += metrics.horizontalAdvance(c);
+    }
+}
+
 ReadoutMark readoutMark(capture::SessionState state, std::chrono::milliseconds sinceLastReply,
                         std::chrono::milliseconds due) {
     switch (state) {
@@ -63,9 +100,8 @@ ReadoutView::ReadoutView(QWidget* parent) : QWidget(parent) {
     QSizePolicy keepSpace = m_state->sizePolicy();
     keepSpace.setRetainSizeWhenHidden(true);
     m_state->setSizePolicy(keepSpace);
-    m_value = new QLabel(QStringLiteral("-----"), this);
+    m_value = new DigitLabel(QStringLiteral("-----"), this);
     m_value->setObjectName("valueLabel");
-    m_value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_value->setFont(digitFont(font()));
     m_unit = new QLabel(this);
     m_unit->setObjectName("unitLabel");
@@ -173,7 +209,7 @@ void ReadoutView::applyColours() {
     const QPalette::ColorGroup group = live ? QPalette::Active : QPalette::Disabled;
     QPalette text = palette();
     text.setColor(QPalette::WindowText, palette().color(group, QPalette::WindowText));
-    for (QLabel* label : {m_function, m_value, m_unit}) label->setPalette(text);
+    for (QLabel* label : {m_function, static_cast<QLabel*>(m_value), m_unit}) label->setPalette(text);
 
     Badge badge;
     switch (m_mark) {

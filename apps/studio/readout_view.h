@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
+#include <QPixmap>
 #include <QLabel>
 #include <QWidget>
 #include <chrono>
@@ -9,6 +11,25 @@
 #include "decoders/reading/typed_reading.h"
 
 namespace studio {
+
+// Digits as large as the window allows, drawn from a cache of each character's picture: the
+// paint engine draws glyphs over 64 px as outlines on every paint, which at a reading every
+// 200 ms would cost more than all the rest of the window.
+class DigitLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const QPixmap& glyph(QChar c, const QFontMetricsF& metrics);
+
+    QHash<QChar, QPixmap> m_glyphs;
+    QString m_glyphsFor;  // font, colour and pixel ratio of the cached pictures
+};
 
 // What the readout says of its reading.
 enum class ReadoutMark {
@@ -55,7 +76,7 @@ private:
 
     QLabel* m_function = nullptr;
     QLabel* m_state = nullptr;
-    QLabel* m_value = nullptr;
+    DigitLabel* m_value = nullptr;
     QLabel* m_unit = nullptr;
     QLabel* m_rawLine = nullptr;
     QLabel* m_lastTime = nullptr;

@@ -97,7 +97,10 @@ StudioWindow::StudioWindow(capture::DecoderFactory& decoders, QSettings& setting
     m_recordClock.setInterval(1000);
     connect(&m_recordClock, &QTimer::timeout, this, &StudioWindow::updateRecordStatus);
     m_stateClock.setInterval(1000);
-    connect(&m_stateClock, &QTimer::timeout, this, &StudioWindow::updateReadoutMark);
+    connect(&m_stateClock, &QTimer::timeout, this, [this] {
+        updateReadoutMark();
+        if (m_healthDirty) updateHealth();
+    });
     resize(960, 720);
     restoreLayout();
 }
@@ -273,7 +276,8 @@ void StudioWindow::makeSession(const capture::Connection& connection) {
     connect(session, &Session::silent, this, &StudioWindow::onSilent);
     connect(session, &Session::answeringAgain, this, &StudioWindow::onAnsweringAgain);
     connect(session, &Session::stateChanged, this, &StudioWindow::updateState);
-    connect(session, &Session::healthChanged, this, &StudioWindow::updateHealth);
+    // The counters change with every request and reply; shown once a second.
+    connect(session, &Session::healthChanged, this, [this] { m_healthDirty = true; });
     connect(session, &Session::recordingFailed, this, &StudioWindow::onRecordingFailed);
     updateState();
     updateHealth();
@@ -340,7 +344,6 @@ void StudioWindow::onReading(const capture::Reading& reading) {
     const QString title = functionTitle(typed);
     m_readout->showReading(typed, at, title);
     updateReadoutMark();
-    updateRecordStatus();
     m_store.append(at.toMSecsSinceEpoch(), {typed.label, typed.unit}, typed.value);
     m_plot->dataChanged();
     if (!typed.label.empty()) {
@@ -455,6 +458,7 @@ void StudioWindow::updateState() {
     if (running && !m_stateClock.isActive()) m_stateClock.start();
     if (!running) m_stateClock.stop();
     updateReadoutMark();
+    updateHealth();
 }
 
 void StudioWindow::updateReadoutMark() {
@@ -464,6 +468,7 @@ void StudioWindow::updateReadoutMark() {
 }
 
 void StudioWindow::updateHealth() {
+    m_healthDirty = false;
     const capture::LinkHealth& h = m_session->health();
     m_healthStatus->setText(tr("replies %1 · time-outs %2 · dropped frames %3 · discarded bytes %4")
                                 .arg(h.replies)

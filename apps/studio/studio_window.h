@@ -151,6 +151,7 @@ private:
     QLabel* m_recordStatus = nullptr;
     QTimer m_recordClock;
     QTimer m_stateClock;  // counts a silent meter's seconds; keeps the plot's time running
+    bool m_healthDirty = false;  // the counters changed since shown
     // What full screen hid, to show again.
     struct ShownPanels {
         bool plot = true, stats = true, events = false, tools = true;
