@@ -1,14 +1,12 @@
-// The plot's store and decimation, its viewport, and the statistics: plain C++.
+// The plot's store and decimation and its viewport: plain C++. The statistics and the
+// writing of values are in stats_core_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <random>
 
 #include "apps/studio/core/plot_store.h"
 #include "apps/studio/core/plot_viewport.h"
-#include "apps/studio/core/reading_stats.h"
-#include "apps/studio/core/si_prefix.h"
 
 namespace studio {
 namespace {
@@ -124,71 +122,6 @@ TEST(PlotViewport, FollowsZoomsAndPans) {
     EXPECT_EQ(view.range({}, {}).t1 - view.range({}, {}).t0, PlotViewport::kShortestSpanMs);
     view.reset();
     EXPECT_TRUE(view.following());
-}
-
-TEST(RunningStats, MatchesTheTwoPassFormulasAndStaysStable) {
-    struct Case {
-        std::vector<double> values;
-        double mean, stddev;
-    };
-    const Case cases[] = {
-        {{}, 0.0, 0.0},
-        {{5.0}, 5.0, 0.0},
-        {{2, 4, 4, 4, 5, 5, 7, 9}, 5.0, std::sqrt(32.0 / 7.0)},
-        // Large offset, small spread: the naive sum-of-squares loses every digit here.
-        {{1e9 + 4, 1e9 + 7, 1e9 + 13, 1e9 + 16}, 1e9 + 10, std::sqrt(90.0 / 3.0)},
-    };
-    for (const Case& c : cases) {
-        RunningStats s;
-        for (double v : c.values) s.add(v);
-        EXPECT_EQ(s.count(), static_cast<long>(c.values.size()));
-        EXPECT_NEAR(s.mean(), c.mean, 1e-6);
-        EXPECT_NEAR(s.stddev(), c.stddev, 1e-6);
-    }
-    RunningStats s;
-    s.add(std::numeric_limits<double>::quiet_NaN());
-    s.add(-3.0);
-    s.add(8.0);
-    EXPECT_EQ(s.count(), 2);
-    EXPECT_EQ(s.min(), -3.0);
-    EXPECT_EQ(s.max(), 8.0);
-}
-
-TEST(StatsBook, KeepsOneEntryPerFunctionUntilReset) {
-    StatsBook book;
-    book.add("DC voltage", "V", 1.0);
-    book.add("resistance", "Ω", std::nullopt);
-    book.add("DC voltage", "V", 3.0);
-    ASSERT_EQ(book.entries().size(), 2u);
-    EXPECT_EQ(book.find("DC voltage", "V")->values.mean(), 2.0);
-    EXPECT_EQ(book.find("resistance", "Ω")->overRange, 1);
-    book.reset();
-    EXPECT_TRUE(book.entries().empty());
-}
-
-}  // namespace
-}  // namespace studio
-
-namespace studio {
-namespace {
-
-TEST(SiPrefix, PutsTheLargestValueBetweenOneAndAThousand) {
-    struct Case {
-        double magnitude;
-        const char* unit;
-        const char* symbol;
-        double factor;
-    };
-    const Case cases[] = {
-        {4.7e-8, "F", "n", 1e9},   {0.012345, "A", "m", 1e3}, {230.1, "V", "", 1.0},
-        {4710.0, "Ω", "k", 1e-3},  {2.5e6, "Hz", "M", 1e-6},  {1e-15, "F", "p", 1e12},
-        {25.0, "°C", "", 1.0},     {0.0, "V", "", 1.0},       {5e-4, "%", "", 1.0},
-    };
-    for (const Case& c : cases) {
-        const SiPrefix p = siPrefixFor(c.magnitude, c.unit);
-        EXPECT_EQ(p.symbol, c.symbol) << c.magnitude << " " << c.unit;
-        EXPECT_DOUBLE_EQ(p.factor, c.factor) << c.magnitude << " " << c.unit;
-    }
 }
 
 }  // namespace
