@@ -1,6 +1,7 @@
 #include "apps/studio/core/plot_store.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace studio {
@@ -181,7 +182,7 @@ std::vector<PlotPoint> PlotStore::decimate(const PlotSeries& series, std::int64_
         auto among = hi;
         auto trailing = hi;  // a mark after the last value seen so far
         auto next = it;
-        for (; next != hi && next->t < columnEnd; ++next) {
+        for (; next != hi && (next == it || next->t < columnEnd); ++next) {
             if (next->overRange()) {
                 if (low == hi) {
                     if (leading == hi) leading = next;
@@ -203,18 +204,15 @@ std::vector<PlotPoint> PlotStore::decimate(const PlotSeries& series, std::int64_
             last = next;
         }
         if (leading != hi) out.push_back(*leading);
-        if (low == high) {
-            if (low != hi) out.push_back(*low);
-        } else if (low < high) {
-            out.push_back(*low);
-            out.push_back(*high);
-        } else {
-            out.push_back(*high);
-            out.push_back(*low);
-        }
-        if (among != hi) {
-            out.push_back(*among);
-            out.push_back(*last);
+        if (low != hi) {
+            // The extremes, and a mark among the values with the last value after it, in the
+            // order they came.
+            std::array<decltype(it), 4> kept{low, high, among, last};
+            const std::size_t n = among != hi ? 4 : 2;
+            std::sort(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(n));
+            const auto keptEnd =
+                std::unique(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(n));
+            for (auto k = kept.begin(); k != keptEnd; ++k) out.push_back(**k);
         }
         if (trailing != hi) out.push_back(*trailing);
         it = next;

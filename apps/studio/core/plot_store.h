@@ -112,9 +112,9 @@ public:
     // the lowest and the highest value in the order they came (one when they are the same),
     // plus the nearest point on either side so that the line runs to the edges. Over-range
     // marks come as points with a NaN value wherever the line must break: before the column's
-    // values when it starts with one, after them when it ends with one, and between the
-    // extremes and the column's last value when one lies among its values; a column of marks
-    // only gives one mark.
+    // values when it starts with one, after them when it ends with one, and when one lies
+    // among its values, that one in its place with the column's last value after it; a column
+    // of marks only gives one mark. Everything in the order it came.
     std::vector<PlotPoint> decimate(const PlotSeries& series, std::int64_t t0, std::int64_t t1,
                                     int columns) const;
 

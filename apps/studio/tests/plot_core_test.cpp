@@ -79,7 +79,7 @@ TEST(PlotStoreMarks, DecimationBreaksTheLineAtMarksAndKeepsOnePerColumn) {
         seen.push_back(std::to_string(p.t) + (p.overRange() ? "OL" : ""));
     const std::vector<std::string> expected{
         "0", "50",                    // column 0: values only
-        "120", "180", "150OL", "180", // column 1: extremes, the mark among them, the last value
+        "120", "150OL", "180",        // column 1: extremes and the mark among them, in order
         "210OL",                      // column 2: marks only, one
         "320", "380OL",               // column 3: a value, then a mark after it
         "420", "450"};                // column 4
@@ -89,6 +89,17 @@ TEST(PlotStoreMarks, DecimationBreaksTheLineAtMarksAndKeepsOnePerColumn) {
     ASSERT_FALSE(part.empty());
     EXPECT_TRUE(part.front().overRange());
     EXPECT_EQ(part.front().t, 380);
+}
+
+TEST(PlotStoreMarks, DecimationTakesEveryPointWhereColumnEdgesRoundAwkwardly) {
+    PlotStore store;
+    for (int i = 0; i < 10'000; ++i) store.append(reading(i * 7, kVolts, i % 13, i % 97 == 0));
+    for (int columns : {3, 7, 722, 1279}) {
+        const auto out = store.decimate(store.series()[0], 1, 69'997, columns);
+        ASSERT_FALSE(out.empty()) << columns;
+        EXPECT_LE(out.size(), static_cast<std::size_t>(6 * columns + 2)) << columns;
+        for (std::size_t i = 1; i < out.size(); ++i) EXPECT_LE(out[i - 1].t, out[i].t) << columns;
+    }
 }
 
 TEST(PlotStoreMarks, MarksCountAgainstTheCapacityLikeReadings) {
