@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QChartView>
+#include <QElapsedTimer>
 #include <QPoint>
+#include <QStringList>
 #include <QTimer>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -10,33 +14,52 @@
 #include "apps/studio/core/plot_viewport.h"
 
 QT_BEGIN_NAMESPACE
+class QAbstractGraphicsShapeItem;
 class QAreaSeries;
-class QDateTimeAxis;
+class QGraphicsSimpleTextItem;
+class QCategoryAxis;
 class QLineSeries;
+class QScatterSeries;
 class QValueAxis;
 QT_END_NAMESPACE
 
 namespace studio {
 
 // The live plot on Qt Charts: the series of the current function over wall-clock time, each
-// run of it a line of its own, the times without a link shaded. Draws what the store's
-// decimation gives for the visible range and the plot's width, so the cost does not grow with
-// the hours held. Wheel or +/- zooms, dragging or the arrow keys pan, Home (or a double click)
-// follows the latest readings again.
+// run of it a line of its own, a lone reading a dot, over-range readings a break in the line
+// and a mark at the top edge, the times without a link and without a reply shaded each their
+// own way. The value axis names the function and its unit and never ticks finer than the
+// meter's resolution; the time axis ticks at round instants of the local clock. Colours follow
+// the widget's palette. Draws what the store's decimation gives for the visible range and the
+// plot's width, so the cost does not grow with the hours held. Wheel or +/- zooms, dragging or
+// the arrow keys pan, Home (or a double click) follows the latest readings again.
 class PlotView : public QChartView {
     Q_OBJECT
 
 public:
-    // Lines and shaded gaps drawn at most at once; older ones in view are left out.
+    // Lines (runs of two points or more) and shaded stretches of each kind drawn at most at
+    // once; older ones in view are left out.
     static constexpr int kMostLines = 48;
     static constexpr int kMostGaps = 16;
+    // New data is drawn at most this often, at once after a quieter time and at once for a
+    // new function.
+    static constexpr int kRefreshIntervalMs = 200;
+    // While capturing, the followed range moves on to "now" this often.
+    static constexpr int kClockIntervalMs = 1000;
 
     explicit PlotView(const PlotStore& store, QWidget* parent = nullptr);
 
-    // New data: redrawn soon (at most every kRefreshInterval) unless paused.
+    // New data: redrawn at once or within kRefreshIntervalMs, unless paused.
     void dataChanged();
     void setPaused(bool paused);
     bool paused() const { return m_paused; }
+    // Capture runs (live, silent or without a link): the followed range and the open gap or
+    // silence end at the clock's "now", redrawn every kClockIntervalMs even when nothing
+    // comes. Not capturing, they end at the latest data and the picture stays put.
+    void setCapturing(bool capturing);
+    bool capturing() const { return m_capturing; }
+    // The clock of "now", ms since the epoch (the system clock unless a test sets one).
+    void setClock(std::function<std::int64_t()> now);
     // Redraws now.
     void refresh();
 
@@ -45,11 +68,20 @@ public:
     // What is drawn, for tests and the benchmark.
     int drawnLines() const { return m_drawnLines; }
     int drawnPoints() const { return m_drawnPoints; }
-    int drawnGaps() const { return m_drawnGaps; }
+    int drawnDots() const { return m_drawnDots; }          // lone readings
+    int drawnOverRange() const { return m_drawnOverRange; }  // over-range marks
+    int drawnGaps() const { return m_drawnGaps; }            // without a link
+    int drawnSilences() const { return m_drawnSilences; }    // without a reply
     QString valueAxisTitle() const;
+    QStringList timeTickLabels() const;
+    QList<qint64> timeTickTimes() const;
+    double valueTickStep() const { return m_valueStep; }
+    int valueDecimals() const { return m_valueDecimals; }
     std::optional<SeriesKey> shownKey() const { return m_shownKey; }
-
-    static constexpr int kRefreshIntervalMs = 200;
+    // The colours in use, from the palette.
+    QColor lineColor() const;
+    QColor labelColor() const;
+    QColor backgroundColor() const;
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
@@ -59,28 +91,57 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void zoomAbout(double factor, double anchor);
     void pan(double fraction);
     double anchorAt(const QPointF& position) const;
+    void applyPalette();
+    void updateTimeAxis();
+    void layOutKey();
+    int shadeStretches(const std::deque<PlotGap>& stretches, std::vector<QAreaSeries*>& areas,
+                       double low, double high);
 
     const PlotStore& m_store;
     PlotViewport m_viewport;
     PlotViewport::Range m_range;
-    QDateTimeAxis* m_timeAxis = nullptr;
+    QCategoryAxis* m_timeAxis = nullptr;
     QValueAxis* m_valueAxis = nullptr;
     std::vector<QLineSeries*> m_lines;
+    QScatterSeries* m_dots = nullptr;           // runs of a single reading
+    QScatterSeries* m_overRange = nullptr;      // a triangle at the top edge per mark
+    QScatterSeries* m_overRangeText = nullptr;  // "OL" beside the first of a run of marks
     std::vector<QAreaSeries*> m_gapAreas;
+    std::vector<QAreaSeries*> m_silenceAreas;
+    // The key above the plot, for what is in view: "No link", "No reply", "Over range (OL)".
+    struct KeyEntry {
+        QAbstractGraphicsShapeItem* swatch = nullptr;
+        QGraphicsSimpleTextItem* text = nullptr;
+    };
+    KeyEntry m_keyNoLink;
+    KeyEntry m_keyNoReply;
+    KeyEntry m_keyOverRange;
     QTimer m_refreshTimer;
+    QTimer m_clockTimer;
+    QElapsedTimer m_sinceRefresh;
+    std::function<std::int64_t()> m_now;
     bool m_paused = false;
     bool m_dirty = false;
+    bool m_capturing = false;
     std::optional<QPoint> m_dragFrom;
     PlotViewport::Range m_dragRange;
     std::optional<SeriesKey> m_shownKey;
+    QStringList m_timeLabels;
+    QList<qint64> m_timeTicks;
+    double m_valueStep = 0.0;
+    int m_valueDecimals = 0;
     int m_drawnLines = 0;
     int m_drawnPoints = 0;
+    int m_drawnDots = 0;
+    int m_drawnOverRange = 0;
     int m_drawnGaps = 0;
+    int m_drawnSilences = 0;
 };
 
 }  // namespace studio

@@ -1,6 +1,9 @@
 // The plot widget on a store filled here: zoom and pan by keys, mouse and wheel, pause, a new
-// function's series and its unit, the shaded gaps. Offscreen.
+// function's series and its unit, the shaded gaps and silences, over-range marks, a lone
+// reading, the ticks, the running clock and a dark palette. Offscreen.
 #include <QtTest>
+
+#include <cmath>
 
 #include "apps/studio/core/plot_store.h"
 #include "apps/studio/plot_view.h"
@@ -14,6 +17,20 @@ private:
 
     void fill(studio::PlotStore& store, int from, int to, const studio::SeriesKey& key) {
         for (int i = from; i < to; ++i) store.append(kStart + i * 200, key, 0.0001 * i);
+    }
+
+    // The i-th reading, 200 ms apart.
+    static studio::PlotReading reading(int i, const studio::SeriesKey& key,
+                                       std::optional<double> value, bool overRange,
+                                       std::optional<int> resolution, std::string title = {}) {
+        studio::PlotReading r;
+        r.t = kStart + i * 200;
+        r.key = key;
+        r.title = std::move(title);
+        r.value = value;
+        r.overRange = overRange;
+        r.resolution = resolution;
+        return r;
     }
 
 private slots:
@@ -110,7 +127,186 @@ private slots:
         store.append(kStart + 241 * 200, ohms, 4705.0);
         view.refresh();
         QCOMPARE(view.drawnGaps(), 1);
-        QCOMPARE(view.drawnLines(), 2);  // the gap broke the line
+        QCOMPARE(view.drawnLines(), 1);  // the gap broke the line: a lone reading after it
+        QCOMPARE(view.drawnDots(), 1);
+        store.append(kStart + 242 * 200, ohms, 4706.0);
+        view.refresh();
+        QCOMPARE(view.drawnLines(), 2);
+        QCOMPARE(view.drawnDots(), 0);
+    }
+
+    void theValueAxisNamesTheFunctionAndTicksNoFinerThanTheMeter() {
+        studio::PlotStore store;
+        for (int i = 0; i < 50; ++i) store.append(reading(i, m_volts, 1.23456, false, -5, "DC voltage"));
+        studio::PlotView view(store);
+        view.resize(800, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.refresh();
+        QCOMPARE(view.valueAxisTitle(), QString("DC voltage [V]"));
+        QVERIFY(view.valueTickStep() >= 1e-5 * (1 - 1e-9));
+        QCOMPARE(view.valueDecimals(), 5);
+
+        // The same in mA: the resolution moves with the prefix.
+        const studio::SeriesKey amps{"AuA", "A"};
+        for (int i = 50; i < 100; ++i)
+            store.append(reading(i, amps, 0.012 + 1e-6 * (i % 3), false, -6, "AC current"));
+        view.refresh();
+        QCOMPARE(view.valueAxisTitle(), QString("AC current [mA]"));
+        QVERIFY(view.valueTickStep() >= 1e-3 * (1 - 1e-9));
+        QVERIFY(view.valueDecimals() <= 3);
+    }
+
+    void aNewFunctionShowsFromItsFirstReadingAndOverRangeIsMarked() {
+        studio::PlotStore store;
+        fill(store, 0, 100, m_volts);
+        studio::PlotView view(store);
+        view.resize(800, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.refresh();
+        // Right after a refresh, within the throttle: a new function is drawn at once, even
+        // when its first reading is over range.
+        const studio::SeriesKey ohms{"OHM", "Ω"};
+        store.append(reading(100, ohms, std::nullopt, true, 0, "resistance"));
+        view.dataChanged();
+        QVERIFY(view.shownKey() && *view.shownKey() == ohms);
+        QCOMPARE(view.valueAxisTitle(), QString("resistance [Ω]"));
+        QCOMPARE(view.drawnOverRange(), 1);
+        QCOMPARE(view.drawnLines(), 0);
+        // Its first value: a dot, drawn with the next refresh at the latest.
+        store.append(reading(101, ohms, 4700.0, false, 0, "resistance"));
+        view.dataChanged();
+        QTRY_COMPARE_WITH_TIMEOUT(view.drawnDots(), 1, 4 * studio::PlotView::kRefreshIntervalMs);
+        // Values, a stretch over range, values: two lines, the marks between them.
+        for (int i = 102; i < 120; ++i) store.append(reading(i, ohms, 4700.0 + i, false, 0));
+        for (int i = 120; i < 125; ++i) store.append(reading(i, ohms, std::nullopt, true, 0));
+        for (int i = 125; i < 140; ++i) store.append(reading(i, ohms, 4700.0 + i, false, 0));
+        view.refresh();
+        QCOMPARE(view.drawnLines(), 2);
+        QCOMPARE(view.drawnDots(), 0);
+        QCOMPARE(view.drawnOverRange(), 6);
+    }
+
+    void silencesAreShadedApartFromGaps() {
+        studio::PlotStore store;
+        fill(store, 0, 100, m_volts);
+        store.beginSilence(kStart + 99 * 200);
+        studio::PlotView view(store);
+        view.resize(800, 400);
+        view.show();
+        view.refresh();
+        QCOMPARE(view.drawnSilences(), 1);
+        QCOMPARE(view.drawnGaps(), 0);
+        store.beginGap(kStart + 150 * 200);  // ends the silence
+        store.endGap(kStart + 160 * 200);
+        fill(store, 161, 170, m_volts);
+        view.refresh();
+        QCOMPARE(view.drawnSilences(), 1);
+        QCOMPARE(view.drawnGaps(), 1);
+        QCOMPARE(view.drawnLines(), 2);
+    }
+
+    void timeTicksFallOnRoundInstants() {
+        studio::PlotStore store;
+        // From 21:11:51.793 on, readings every 200 ms for a minute.
+        const qint64 start = QDateTime(QDate(2023, 11, 14), QTime(21, 11, 51, 793)).toMSecsSinceEpoch();
+        for (int i = 0; i <= 300; ++i) store.append(start + i * 200, m_volts, 1.0 + 0.001 * i);
+        studio::PlotView view(store);
+        view.resize(800, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.refresh();
+        const QStringList labels = view.timeTickLabels();
+        const QList<qint64> times = view.timeTickTimes();
+        QVERIFY2(labels.size() >= 4 && labels.size() <= 8, qPrintable(labels.join(' ')));
+        QCOMPARE(labels.front(), QString("21:12:00"));
+        for (qsizetype i = 0; i < times.size(); ++i) {
+            const QTime local = QDateTime::fromMSecsSinceEpoch(times[i]).time();
+            QCOMPARE(local.msec(), 0);
+            QCOMPARE(local.second() % 10, 0);
+            QCOMPARE(labels[i], local.toString("HH:mm:ss"));
+        }
+    }
+
+    void whileCapturingTheTimeAxisRunsOnToNow() {
+        studio::PlotStore store;
+        fill(store, 0, 50, m_volts);  // the last reading at 9.8 s
+        std::int64_t now = kStart + 60'000;
+        studio::PlotView view(store);
+        view.setClock([&now] { return now; });
+        view.resize(800, 400);
+        view.show();
+        view.refresh();
+        QCOMPARE(view.visibleRange().t1, kStart + 49 * 200);
+        view.setCapturing(true);
+        QCOMPARE(view.visibleRange().t1, now);
+        QCOMPARE(view.visibleRange().t0, kStart);
+        // Nothing comes; the clock moves the plot on by itself.
+        now += 5000;
+        QTRY_COMPARE_WITH_TIMEOUT(view.visibleRange().t1, now, 3 * studio::PlotView::kClockIntervalMs);
+        // An open silence is shaded up to now.
+        store.beginSilence(kStart + 49 * 200);
+        view.refresh();
+        QCOMPARE(view.drawnSilences(), 1);
+        // Stopped, the axis stays put at the latest data.
+        store.captureStopped(now);
+        view.setCapturing(false);
+        const auto stopped = view.visibleRange();
+        QCOMPARE(stopped.t1, now);
+        now += 5000;
+        QTest::qWait(studio::PlotView::kClockIntervalMs + 200);
+        QCOMPARE(view.visibleRange(), stopped);
+    }
+
+    void aDarkPaletteGivesReadableLabelsAndAVisibleLine() {
+        studio::PlotStore store;
+        for (int i = 0; i < 300; ++i)
+            store.append(kStart + i * 200, m_volts, 1.0 + 0.2 * std::sin(i / 20.0));
+        studio::PlotView view(store);
+        view.resize(800, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QColor lightLabels = view.labelColor();
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(35, 35, 38));
+        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        dark.setColor(QPalette::Base, QColor(20, 20, 22));
+        dark.setColor(QPalette::Text, QColor(235, 235, 235));
+        dark.setColor(QPalette::Mid, QColor(80, 80, 85));
+        view.setPalette(dark);  // a palette change restyles the chart
+        view.refresh();
+        const auto luminance = [](const QColor& c) {
+            return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
+        };
+        QVERIFY(view.labelColor() != lightLabels);
+        QVERIFY(luminance(view.labelColor()) - luminance(view.backgroundColor()) > 0.5);
+        QVERIFY(luminance(view.lineColor()) - luminance(dark.color(QPalette::Base)) > 0.3);
+
+        // In the picture: the labels left of the plot and the line inside it stand out.
+        const QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect plot = view.mapFromScene(view.chart()->plotArea()).boundingRect();
+        const QColor background = image.pixelColor(2, image.height() / 2);
+        QVERIFY(luminance(background) < 0.25);
+        int brightLabelPixels = 0;
+        for (int y = plot.top(); y < plot.bottom(); ++y) {
+            for (int x = 0; x < plot.left() - 2; ++x) {
+                if (luminance(image.pixelColor(x, y)) - luminance(background) > 0.5)
+                    ++brightLabelPixels;
+            }
+        }
+        QVERIFY2(brightLabelPixels > 50, qPrintable(QString::number(brightLabelPixels)));
+        int linePixels = 0;
+        const QColor line = view.lineColor();
+        for (int y = plot.top() + 1; y < plot.bottom(); ++y) {
+            for (int x = plot.left() + 1; x < plot.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - line.red()) + std::abs(c.green() - line.green()) +
+                        std::abs(c.blue() - line.blue()) < 60)
+                    ++linePixels;
+            }
+        }
+        QVERIFY2(linePixels > 300, qPrintable(QString::number(linePixels)));
     }
 };
 
