@@ -397,9 +397,13 @@ void PlotView::refresh() {
         valueTicks(any ? std::optional(low * prefix.factor) : std::nullopt,
                    any ? std::optional(high * prefix.factor) : std::nullopt, shownResolution,
                    mostValueTicks);
+    // Qt Charts lays out every tick at each change: a wider range with the old, finer step
+    // (or the reverse) would make thousands of them for a moment. A coarser step goes first.
+    const bool coarser = ticks.step > m_valueAxis->tickInterval();
+    if (coarser) m_valueAxis->setTickInterval(ticks.step);
     if (m_valueAxis->min() != ticks.low || m_valueAxis->max() != ticks.high)
         m_valueAxis->setRange(ticks.low, ticks.high);
-    if (m_valueAxis->tickInterval() != ticks.step) m_valueAxis->setTickInterval(ticks.step);
+    if (!coarser && m_valueAxis->tickInterval() != ticks.step) m_valueAxis->setTickInterval(ticks.step);
     if (m_valueAxis->tickAnchor() != ticks.first) m_valueAxis->setTickAnchor(ticks.first);
     const QString format = QStringLiteral("%.%1f").arg(ticks.decimals);
     if (m_valueAxis->labelFormat() != format) m_valueAxis->setLabelFormat(format);

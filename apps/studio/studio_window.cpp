@@ -8,7 +8,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QSplitter>
@@ -23,7 +22,6 @@
 
 #include "apps/studio/connection_dialog.h"
 #include "apps/studio/core/recording_name.h"
-#include "apps/studio/core/si_prefix.h"
 #include "apps/studio/plot_view.h"
 #include "apps/wording/messages.h"
 #include "capture/pacing_table.h"
@@ -45,10 +43,6 @@ QString withoutLineEnd(QString text) {
 
 // Room for a reply beyond its pacing before the reading counts as not live.
 constexpr std::chrono::milliseconds kReplyRoom{500};
-
-QString number(double value) {
-    return QString::number(value, 'g', 7);
-}
 
 QString clockText(qint64 ms) {
     const qint64 s = ms / 1000;
@@ -194,13 +188,7 @@ void StudioWindow::buildLayout() {
     m_plot = new PlotView(m_store, m_split);
     m_plot->setMinimumHeight(160);
     connect(m_pauseAction, &QAction::toggled, m_plot, &PlotView::setPaused);
-    m_statsTable = new QTableWidget(0, 7, m_split);
-    m_statsTable->setObjectName("statsTable");
-    m_statsTable->setHorizontalHeaderLabels({tr("Function"), tr("Count"), tr("Min"), tr("Max"),
-                                             tr("Mean"), tr("Std. dev."), tr("Over range")});
-    m_statsTable->verticalHeader()->hide();
-    m_statsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_statsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_statsTable = new StatsView(m_split);
     m_statsTable->setMinimumHeight(60);
     m_split->addWidget(m_readout);
     m_split->addWidget(m_plot);
@@ -324,10 +312,9 @@ void StudioWindow::start() {
 
 void StudioWindow::stop() {
     if (!m_session) return;
-    const bool inGap = m_session->state() == capture::SessionState::NoLink;
     m_session->stop();
-    if (inGap) m_store.endGap(QDateTime::currentMSecsSinceEpoch());
-    m_store.breakSeries();
+    m_store.captureStopped(QDateTime::currentMSecsSinceEpoch());
+    m_plot->dataChanged();
     m_silence->dismiss();
     updateState();
 }
@@ -344,11 +331,20 @@ void StudioWindow::onReading(const capture::Reading& reading) {
     const QString title = functionTitle(typed);
     m_readout->showReading(typed, at, title);
     updateReadoutMark();
-    m_store.append(at.toMSecsSinceEpoch(), {typed.label, typed.unit}, typed.value);
-    m_plot->dataChanged();
+    // A line without a meaning known here has no function to plot or count.
     if (!typed.label.empty()) {
-        m_stats.add(title.toStdString(), typed.unit, typed.overload ? std::nullopt : typed.value);
-        updateStats();
+        PlotReading point;
+        point.t = at.toMSecsSinceEpoch();
+        point.key = {typed.label, typed.unit};
+        point.title = title.toStdString();
+        point.value = typed.value;
+        point.overRange = typed.overload;
+        point.resolution = typed.resolution;
+        m_store.append(point);
+        m_plot->dataChanged();
+        m_stats.add(point.title, typed.unit, typed.overload ? std::nullopt : typed.value,
+                    typed.resolution);
+        m_statsTable->showStats(m_stats, point.title, typed.unit);
     }
     emit readingShown(typed);
 }
@@ -361,33 +357,7 @@ QString StudioWindow::functionTitle(const decoders::TypedReading& reading) const
 }
 
 void StudioWindow::updateStats() {
-    const auto& entries = m_stats.entries();
-    m_statsTable->setRowCount(static_cast<int>(entries.size()));
-    for (int row = 0; row < static_cast<int>(entries.size()); ++row) {
-        const FunctionStats& e = entries[static_cast<std::size_t>(row)];
-        const bool any = e.values.count() > 0;
-        const SiPrefix prefix =
-            any ? siPrefixFor(std::max(std::abs(e.values.min()), std::abs(e.values.max())), e.unit)
-                : SiPrefix{};
-        const QString unit = QString::fromStdString(prefix.symbol + e.unit);
-        const auto shown = [&](double v) { return number(v * prefix.factor); };
-        const QStringList cells{
-            QString::fromStdString(e.function) + (unit.isEmpty() ? "" : " [" + unit + "]"),
-            QString::number(e.values.count()),
-            any ? shown(e.values.min()) : QString(),
-            any ? shown(e.values.max()) : QString(),
-            any ? shown(e.values.mean()) : QString(),
-            e.values.count() > 1 ? shown(e.values.stddev()) : QString(),
-            QString::number(e.overRange)};
-        for (int col = 0; col < cells.size(); ++col) {
-            QTableWidgetItem* item = m_statsTable->item(row, col);
-            if (!item) {
-                item = new QTableWidgetItem;
-                m_statsTable->setItem(row, col, item);
-            }
-            if (item->text() != cells[col]) item->setText(cells[col]);
-        }
-    }
+    m_statsTable->showStats(m_stats);
 }
 
 void StudioWindow::onFailure(const capture::Failure& failure) {
@@ -422,10 +392,15 @@ void StudioWindow::onSilent() {
     m_silence->showMessage(text);
     addEvent(text);
     updateReadoutMark();
+    // Silent since the last reply (or since the port opened), not since it was noticed.
+    m_store.beginSilence(QDateTime::currentMSecsSinceEpoch() - m_session->sinceLastReply().count());
+    m_plot->dataChanged();
 }
 
 void StudioWindow::onAnsweringAgain() {
     m_silence->dismiss();
+    m_store.endSilence(QDateTime::currentMSecsSinceEpoch());
+    m_plot->dataChanged();
     showNews(tr("The meter answers again"));
 }
 
@@ -455,6 +430,7 @@ void StudioWindow::updateState() {
     else
         state = tr("Stopped");
     m_stateStatus->setText(state);
+    m_plot->setCapturing(running);
     if (running && !m_stateClock.isActive()) m_stateClock.start();
     if (!running) m_stateClock.stop();
     updateReadoutMark();
@@ -577,9 +553,9 @@ void StudioWindow::copyReading() {
 
 void StudioWindow::clearPlot() {
     m_store.clear();
-    if (m_session->state() == capture::SessionState::NoLink) {
-        m_store.beginGap(QDateTime::currentMSecsSinceEpoch());
-    }
+    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    if (m_session->state() == capture::SessionState::NoLink) m_store.beginGap(now);
+    if (m_session->state() == capture::SessionState::Silent) m_store.beginSilence(now);
     m_plot->timeViewport().reset();
     m_plot->refresh();
 }

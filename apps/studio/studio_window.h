@@ -7,7 +7,6 @@
 #include <QMainWindow>
 #include <QSettings>
 #include <QSplitter>
-#include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <functional>
@@ -20,6 +19,7 @@
 #include "apps/studio/events_view.h"
 #include "apps/studio/message_bar.h"
 #include "apps/studio/readout_view.h"
+#include "apps/studio/stats_view.h"
 #include "capture/session.h"
 #include "decoders/reading/typed_reading.h"
 
@@ -142,7 +142,7 @@ private:
     MessageBar* m_news = nullptr;
     QSplitter* m_split = nullptr;
     PlotView* m_plot = nullptr;
-    QTableWidget* m_statsTable = nullptr;
+    StatsView* m_statsTable = nullptr;
     EventsView* m_events = nullptr;
     QDockWidget* m_eventsDock = nullptr;
     QLabel* m_portStatus = nullptr;

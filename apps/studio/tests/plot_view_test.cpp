@@ -157,6 +157,22 @@ private slots:
         QVERIFY(view.valueDecimals() <= 3);
     }
 
+    // From a flat series' fine step to a range many thousand steps wide: the axis changes step
+    // and range without laying out a tick for every old step in between (which hung for minutes).
+    void aFlatSeriesThatJumpsRescalesAtOnce() {
+        studio::PlotStore store;
+        studio::PlotView view(store);
+        view.resize(800, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (int i = 0; i < 3; ++i) store.append(reading(i, m_volts, 1.0, false, -5, "DC voltage"));
+        view.refresh();
+        QCOMPARE(view.valueTickStep(), 1e-5);
+        store.append(reading(3, m_volts, 5.0, false, -5, "DC voltage"));
+        view.refresh();  // hung here for minutes
+        QVERIFY(view.valueTickStep() >= 0.5);
+    }
+
     void aNewFunctionShowsFromItsFirstReadingAndOverRangeIsMarked() {
         studio::PlotStore store;
         fill(store, 0, 100, m_volts);

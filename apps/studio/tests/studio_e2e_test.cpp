@@ -242,7 +242,12 @@ private slots:
         QCOMPARE(text(*window, "valueLabel"), QString("OL"));
         QVERIFY(text(*window, "unitLabel").startsWith("V"));
         QCOMPARE(window->stats().entries()[0].values.count(), 0L);
-        QCOMPARE(window->store().size(), std::size_t(0));
+        // The plot holds marks of over range, no values.
+        const studio::PlotStore& store = window->store();
+        QVERIFY(store.size() >= 2);
+        for (const studio::PlotSeries& series : store.series())
+            for (std::uint64_t i = series.first; i < series.end; ++i)
+                QVERIFY(store.point(i).overRange());
     }
 
     // The connection dialog lists the Com link, probes it for a meter, and gives the choice.

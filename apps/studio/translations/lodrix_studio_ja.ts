@@ -103,12 +103,30 @@
 <context>
     <name>studio::PlotView</name>
     <message>
-        <location filename="../plot_view.cpp" line="54"/>
+        <location filename="../plot_view.cpp" line="77"/>
+        <location filename="../plot_view.cpp" line="107"/>
+        <source>No reply</source>
+        <translation>応答なし</translation>
+    </message>
+    <message>
+        <location filename="../plot_view.cpp" line="82"/>
+        <location filename="../plot_view.cpp" line="119"/>
+        <source>Over range (OL)</source>
+        <translation>オーバーレンジ (OL)</translation>
+    </message>
+    <message>
+        <location filename="../plot_view.cpp" line="86"/>
         <source>Time</source>
         <translation>時刻</translation>
     </message>
     <message>
-        <location filename="../plot_view.cpp" line="65"/>
+        <location filename="../plot_view.cpp" line="125"/>
+        <source>OL</source>
+        <translation>OL</translation>
+    </message>
+    <message>
+        <location filename="../plot_view.cpp" line="76"/>
+        <location filename="../plot_view.cpp" line="106"/>
         <source>No link</source>
         <translation>接続なし</translation>
     </message>
@@ -116,336 +134,344 @@
 <context>
     <name>studio::ReadoutView</name>
     <message>
-        <location filename="../readout_view.cpp" line="57"/>
+        <location filename="../readout_view.cpp" line="95"/>
         <source>No reading yet</source>
         <translation>まだ測定値がありません</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="114"/>
+        <location filename="../readout_view.cpp" line="151"/>
         <source>Line: %1</source>
         <translation>行: %1</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="115"/>
+        <location filename="../readout_view.cpp" line="152"/>
         <source>Reading of %1</source>
         <translation>%1 の測定値</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="122"/>
+        <location filename="../readout_view.cpp" line="159"/>
         <source>CONNECTING</source>
         <translation>接続中</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="124"/>
+        <location filename="../readout_view.cpp" line="161"/>
         <source>NO REPLY %1 s</source>
         <translation>応答なし %1 秒</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="126"/>
+        <location filename="../readout_view.cpp" line="163"/>
         <source>NO LINK</source>
         <translation>リンクなし</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="127"/>
+        <location filename="../readout_view.cpp" line="164"/>
         <source>STOPPED</source>
         <translation>停止</translation>
     </message>
 </context>
 <context>
-    <name>studio::StudioWindow</name>
+    <name>studio::StatsView</name>
     <message>
-        <location filename="../studio_window.cpp" line="63"/>
-        <source>voltage</source>
-        <translation>電圧</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="64"/>
-        <source>current</source>
-        <translation>電流</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="65"/>
-        <source>resistance</source>
-        <translation>抵抗</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="66"/>
-        <source>capacitance</source>
-        <translation>静電容量</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="67"/>
-        <source>frequency</source>
-        <translation>周波数</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="68"/>
-        <source>temperature</source>
-        <translation>温度</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="69"/>
-        <source>duty cycle</source>
-        <translation>デューティ比</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="70"/>
-        <source>percent</source>
-        <translation>パーセント</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="71"/>
-        <source>level</source>
-        <translation>レベル</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="72"/>
-        <source>diode</source>
-        <translation>ダイオード</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="73"/>
-        <source>continuity</source>
-        <translation>導通</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="85"/>
-        <source>Record to</source>
-        <translation>記録先</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="86"/>
-        <source>CSV files (*.csv);;All files (*)</source>
-        <translation>CSV ファイル (*.csv);;すべてのファイル (*)</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="110"/>
-        <source>Capture</source>
-        <translation>取込</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="113"/>
-        <source>&amp;File</source>
-        <translation>ファイル(&amp;F)</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="114"/>
-        <source>&amp;Capture</source>
-        <translation>取り込み(&amp;C)</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="115"/>
-        <source>&amp;View</source>
-        <translation>表示(&amp;V)</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="127"/>
-        <location filename="../studio_window.cpp" line="439"/>
-        <source>Start</source>
-        <translation>開始</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="130"/>
-        <source>Connection…</source>
-        <translation>接続…</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="134"/>
-        <location filename="../studio_window.cpp" line="542"/>
-        <source>Record…</source>
-        <translation>記録…</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="138"/>
-        <source>With link journal</source>
-        <translation>通信ログも記録</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="140"/>
-        <source>Also record every byte of the link in a journal beside the CSV file</source>
-        <translation>通信の全バイトを CSV ファイルの隣の通信ログにも記録します</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="143"/>
-        <source>Quit</source>
-        <translation>終了</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="146"/>
-        <source>Pause plot</source>
-        <translation>グラフを一時停止</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="149"/>
-        <source>Clear plot</source>
-        <translation>グラフを消去</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="152"/>
-        <source>Reset statistics</source>
-        <translation>統計をリセット</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="155"/>
-        <source>Copy reading</source>
-        <translation>測定値をコピー</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="521"/>
-        <source>Recording to %1</source>
-        <translation>%1 に記録しています</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="522"/>
-        <source>Recording to %1, link journal %2</source>
-        <translation>%1 に記録しています(リンクジャーナル %2)</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="535"/>
-        <source>Recording saved: 1 row in %1</source>
-        <translation>記録を保存しました: %1 に 1 行</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="536"/>
-        <source>Recording saved: %1 rows in %2</source>
-        <translation>記録を保存しました: %2 に %1 行</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="195"/>
+        <location filename="../stats_view.cpp" line="44"/>
         <source>Function</source>
         <translation>機能</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="195"/>
+        <location filename="../stats_view.cpp" line="44"/>
         <source>Count</source>
         <translation>件数</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="195"/>
+        <location filename="../stats_view.cpp" line="44"/>
         <source>Min</source>
         <translation>最小</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="195"/>
+        <location filename="../stats_view.cpp" line="44"/>
         <source>Max</source>
         <translation>最大</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="196"/>
+        <location filename="../stats_view.cpp" line="44"/>
         <source>Mean</source>
         <translation>平均</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="196"/>
+        <location filename="../stats_view.cpp" line="45"/>
         <source>Std. dev.</source>
         <translation>標準偏差</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="196"/>
+        <location filename="../stats_view.cpp" line="45"/>
         <source>Over range</source>
         <translation>オーバーレンジ</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="305"/>
+        <location filename="../stats_view.cpp" line="154"/>
+        <source>The meter&apos;s current function</source>
+        <translation>メーターの現在の機能</translation>
+    </message>
+</context>
+<context>
+    <name>studio::StudioWindow</name>
+    <message>
+        <location filename="../studio_window.cpp" line="58"/>
+        <source>voltage</source>
+        <translation>電圧</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="59"/>
+        <source>current</source>
+        <translation>電流</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="60"/>
+        <source>resistance</source>
+        <translation>抵抗</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="61"/>
+        <source>capacitance</source>
+        <translation>静電容量</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="62"/>
+        <source>frequency</source>
+        <translation>周波数</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="63"/>
+        <source>temperature</source>
+        <translation>温度</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="64"/>
+        <source>duty cycle</source>
+        <translation>デューティ比</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="65"/>
+        <source>percent</source>
+        <translation>パーセント</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="66"/>
+        <source>level</source>
+        <translation>レベル</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="67"/>
+        <source>diode</source>
+        <translation>ダイオード</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="68"/>
+        <source>continuity</source>
+        <translation>導通</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="80"/>
+        <source>Record to</source>
+        <translation>記録先</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="81"/>
+        <source>CSV files (*.csv);;All files (*)</source>
+        <translation>CSV ファイル (*.csv);;すべてのファイル (*)</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="108"/>
+        <source>Capture</source>
+        <translation>取込</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="111"/>
+        <source>&amp;File</source>
+        <translation>ファイル(&amp;F)</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="112"/>
+        <source>&amp;Capture</source>
+        <translation>取り込み(&amp;C)</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="113"/>
+        <source>&amp;View</source>
+        <translation>表示(&amp;V)</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="125"/>
+        <location filename="../studio_window.cpp" line="418"/>
+        <source>Start</source>
+        <translation>開始</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="128"/>
+        <source>Connection…</source>
+        <translation>接続…</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="132"/>
+        <location filename="../studio_window.cpp" line="524"/>
+        <source>Record…</source>
+        <translation>記録…</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="136"/>
+        <source>With link journal</source>
+        <translation>通信ログも記録</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="138"/>
+        <source>Also record every byte of the link in a journal beside the CSV file</source>
+        <translation>通信の全バイトを CSV ファイルの隣の通信ログにも記録します</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="141"/>
+        <source>Quit</source>
+        <translation>終了</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="144"/>
+        <source>Pause plot</source>
+        <translation>グラフを一時停止</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="147"/>
+        <source>Clear plot</source>
+        <translation>グラフを消去</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="150"/>
+        <source>Reset statistics</source>
+        <translation>統計をリセット</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="153"/>
+        <source>Copy reading</source>
+        <translation>測定値をコピー</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="503"/>
+        <source>Recording to %1</source>
+        <translation>%1 に記録しています</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="504"/>
+        <source>Recording to %1, link journal %2</source>
+        <translation>%1 に記録しています(リンクジャーナル %2)</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="517"/>
+        <source>Recording saved: 1 row in %1</source>
+        <translation>記録を保存しました: %1 に 1 行</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="518"/>
+        <source>Recording saved: %1 rows in %2</source>
+        <translation>記録を保存しました: %2 に %1 行</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="298"/>
         <source>%1 on %2 — Lodrix Studio</source>
         <translation>%2 の %1 — Lodrix Studio</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="431"/>
+        <location filename="../studio_window.cpp" line="410"/>
         <source>Recording stopped: writing the CSV file failed: %1</source>
         <translation>記録を停止しました: CSV ファイルに書き込めません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="397"/>
+        <location filename="../studio_window.cpp" line="371"/>
         <source>%1; trying again every %2 s</source>
         <translation>%1 %2 秒ごとに再接続を試みます。</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="407"/>
+        <location filename="../studio_window.cpp" line="381"/>
         <source>Link back after %1 s</source>
         <translation>%1 秒後に接続が戻りました</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="413"/>
+        <location filename="../studio_window.cpp" line="387"/>
         <source>The meter on %1 has not answered for %2 s. Check that it is switched on, that its PC link (RS-232 output) is enabled, that the cable is plugged in at both ends, and that this is its port (Connection…).</source>
         <translation>%1 のメーターが %2 秒間応答しません。電源が入っているか、PC リンク(RS-232 出力)が有効か、ケーブルが両端で接続されているか、このポートで正しいか(接続…)を確認してください。</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="425"/>
+        <location filename="../studio_window.cpp" line="404"/>
         <source>The meter answers again</source>
         <translation>メーターが再び応答しています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="432"/>
+        <location filename="../studio_window.cpp" line="411"/>
         <source>Recording stopped: writing the journal failed: %1</source>
         <translation>記録を停止しました: 通信ログに書き込めません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="439"/>
+        <location filename="../studio_window.cpp" line="418"/>
         <source>Stop</source>
         <translation>停止</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="445"/>
+        <location filename="../studio_window.cpp" line="424"/>
         <source>%1 (%2)</source>
         <translation>%1 (%2)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="448"/>
+        <location filename="../studio_window.cpp" line="427"/>
         <source>Reconnecting every %1 s</source>
         <translation>%1 秒ごとに再接続中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="450"/>
+        <location filename="../studio_window.cpp" line="429"/>
         <source>Capturing</source>
         <translation>取込中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="452"/>
+        <location filename="../studio_window.cpp" line="431"/>
         <source>Stopped</source>
         <translation>停止中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="467"/>
+        <location filename="../studio_window.cpp" line="449"/>
         <source>replies %1 · time-outs %2 · dropped frames %3 · discarded bytes %4</source>
         <translation>応答 %1 · タイムアウト %2 · 破棄フレーム %3 · 破棄バイト %4</translation>
     </message>
     <message numerus="yes">
-        <location filename="../studio_window.cpp" line="481"/>
+        <location filename="../studio_window.cpp" line="463"/>
         <source>Recording %1 · %n row(s) · %2</source>
         <translation>
             <numerusform>記録中 %1 · %n 行 · %2</numerusform>
         </translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="506"/>
+        <location filename="../studio_window.cpp" line="488"/>
         <source>Cannot record: the CSV file and the link journal would be one file, %1</source>
         <translation>記録できません: CSV ファイルと通信ログが同じファイル %1 になります</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="294"/>
-        <location filename="../studio_window.cpp" line="509"/>
+        <location filename="../studio_window.cpp" line="287"/>
+        <location filename="../studio_window.cpp" line="491"/>
         <source>Cannot record: %1</source>
         <translation>記録できません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="158"/>
+        <location filename="../studio_window.cpp" line="156"/>
         <source>Statistics</source>
         <translation>統計</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="161"/>
-        <location filename="../studio_window.cpp" line="213"/>
+        <location filename="../studio_window.cpp" line="159"/>
+        <location filename="../studio_window.cpp" line="205"/>
         <source>Events</source>
         <translation>出来事の一覧</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="164"/>
+        <location filename="../studio_window.cpp" line="162"/>
         <source>Large digits, full screen</source>
         <translation>大きな数字で全画面表示</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="516"/>
+        <location filename="../studio_window.cpp" line="498"/>
         <source>Stop recording</source>
         <translation>記録を停止</translation>
     </message>
