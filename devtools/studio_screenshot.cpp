@@ -124,7 +124,11 @@ int main(int argc, char** argv) {
         app.exec();
     } else {
         window.start();
-        if (scene == "fullscreen") window.setFullScreenReadout(true);
+        if (scene == "fullscreen") {
+            window.setFullScreenReadout(true);
+            // Without a window manager nothing makes the window fill the screen.
+            window.setGeometry(window.screen()->geometry());
+        }
         if (scene == "events") {
             window.findChild<QAction*>("actionEvents")->setChecked(true);
             // A new meter on the link once the first has hung up: the link comes back.

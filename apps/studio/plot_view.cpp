@@ -358,6 +358,11 @@ void PlotView::refresh() {
         last = last ? std::max(*last, now) : now;
         if (!first) first = now - PlotViewport::kEmptySpanMs;
     }
+    // Nothing held yet: the minute up to now, not one in 1970.
+    if (!last) {
+        last = m_now();
+        first = *last - PlotViewport::kEmptySpanMs;
+    }
     m_range = m_viewport.range(first, last);
     const QRectF plotArea = chart()->plotArea();
     const int columns = std::max(16, static_cast<int>(plotArea.width()));

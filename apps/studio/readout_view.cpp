@@ -126,8 +126,11 @@ ReadoutView::ReadoutView(QWidget* parent) : QWidget(parent) {
     bottom->addWidget(m_rawLine);
     bottom->addStretch();
     bottom->addWidget(m_lastTime);
+    // The digits in the middle of what is left; the unit on their baseline side.
     layout->addLayout(top);
-    layout->addLayout(middle, 1);
+    layout->addStretch(1);
+    layout->addLayout(middle);
+    layout->addStretch(1);
     layout->addLayout(bottom);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     setMinimumHeight(90);
@@ -205,10 +208,17 @@ void ReadoutView::fitDigits() {
 }
 
 void ReadoutView::applyColours() {
+    // Greyed: the text colour half way to the background, whatever the palette's own
+    // disabled colour (many dark palettes give none).
     const bool live = m_mark == ReadoutMark::Live;
-    const QPalette::ColorGroup group = live ? QPalette::Active : QPalette::Disabled;
+    const QColor full = palette().color(QPalette::Active, QPalette::WindowText);
+    const QColor back = palette().color(QPalette::Active, QPalette::Window);
+    const auto mix = [](float a, float b) { return a * 0.45f + b * 0.55f; };
+    const QColor greyed = QColor::fromRgbF(mix(full.redF(), back.redF()),
+                                           mix(full.greenF(), back.greenF()),
+                                           mix(full.blueF(), back.blueF()));
     QPalette text = palette();
-    text.setColor(QPalette::WindowText, palette().color(group, QPalette::WindowText));
+    text.setColor(QPalette::WindowText, live ? full : greyed);
     for (QLabel* label : {m_function, static_cast<QLabel*>(m_value), m_unit}) label->setPalette(text);
 
     Badge badge;
@@ -217,9 +227,7 @@ void ReadoutView::applyColours() {
         case ReadoutMark::Connecting: badge = {QColor(0x15, 0x65, 0xc0), Qt::white}; break;
         case ReadoutMark::NoReply: badge = {QColor(0xf9, 0xa8, 0x25), Qt::black}; break;
         case ReadoutMark::NoLink: badge = {QColor(0xc6, 0x28, 0x28), Qt::white}; break;
-        case ReadoutMark::Stopped:
-            badge = {palette().color(QPalette::Mid), palette().color(QPalette::WindowText)};
-            break;
+        case ReadoutMark::Stopped: badge = {QColor(0x61, 0x61, 0x61), Qt::white}; break;
     }
     m_state->setStyleSheet(QString("QLabel { background: %1; color: %2; padding: 2px 10px; "
                                    "border-radius: 4px; }")

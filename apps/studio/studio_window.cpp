@@ -368,8 +368,10 @@ void StudioWindow::onFailure(const capture::Failure& failure) {
 void StudioWindow::onLinkLost(const capture::Failure& failure) {
     m_store.beginGap(QDateTime::currentMSecsSinceEpoch());
     m_plot->dataChanged();
+    QString what = wording::failure(failure);
+    if (what.endsWith('.')) what.chop(1);
     showProblem(tr("%1; trying again every %2 s")
-                    .arg(wording::failure(failure))
+                    .arg(what)
                     .arg(m_session->reconnectInterval().count() / 1000));
     updateState();
 }

@@ -30,7 +30,6 @@ QPalette darkPalette() {
     QPalette dark;
     dark.setColor(QPalette::Window, QColor(45, 45, 48));
     dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
-    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
     dark.setColor(QPalette::Mid, QColor(80, 80, 84));
     return dark;
 }
@@ -85,10 +84,9 @@ private slots:
             view.setMark(c.mark, c.silentFor);
             QCOMPARE(view.stateWord(), QString(c.word));
             QCOMPARE(word->isVisible(), c.mark != ReadoutMark::Live);
-            const QPalette::ColorGroup group =
-                c.mark == ReadoutMark::Live ? QPalette::Active : QPalette::Disabled;
-            QCOMPARE(value->palette().color(QPalette::WindowText),
-                     view.palette().color(group, QPalette::WindowText));
+            const QColor shown = value->palette().color(QPalette::WindowText);
+            const QColor full = view.palette().color(QPalette::WindowText);
+            QCOMPARE(shown == full, c.mark == ReadoutMark::Live);
         }
         // The value stays, greyed: a stale reading is still worth seeing.
         QCOMPARE(view.valueText(), QString("12.345"));
@@ -114,8 +112,9 @@ private slots:
         QVERIFY(value->geometry().bottom() <= view.height());
     }
 
-    // On a dark palette the live value is light on dark, the greyed one still visible, and the
-    // state word keeps its own readable pair of colours.
+    // On a dark palette (one without a disabled colour of its own) the live value is light on
+    // dark, the greyed one dimmer but still visible, and the state word keeps its own readable
+    // pair of colours.
     void readableOnADarkPalette() {
         studio::ReadoutView view;
         view.setPalette(darkPalette());
