@@ -8,6 +8,7 @@
 #include <QGraphicsPolygonItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
+#include <QGraphicsScene>
 #include <QKeyEvent>
 #include <QLineSeries>
 #include <QMouseEvent>
@@ -129,6 +130,8 @@ PlotView::PlotView(const PlotStore& store, QWidget* parent)
     applyPalette();
 
     m_refreshTimer.setSingleShot(true);
+    // The chart's items move with every refresh; an index of them would be rebuilt each time.
+    scene()->setItemIndexMethod(QGraphicsScene::NoIndex);
     m_refreshTimer.setInterval(kRefreshIntervalMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] {
         if (m_dirty && !m_paused) refresh();
@@ -337,6 +340,8 @@ void PlotView::updateTimeAxis() {
 void PlotView::refresh() {
     m_dirty = false;
     m_sinceRefresh.start();
+    // The clock redraws only when nothing else did for its interval.
+    if (m_capturing) m_clockTimer.start();
     const PlotSeries* current = m_store.currentSeries();
     if (current) m_shownKey = current->key;
     if (m_store.series().empty()) m_shownKey.reset();

@@ -43,7 +43,7 @@ public:
     static constexpr int kMostGaps = 16;
     // New data is drawn at most this often, at once after a quieter time and at once for a
     // new function.
-    static constexpr int kRefreshIntervalMs = 200;
+    static constexpr int kRefreshIntervalMs = 1000;
     // While capturing, the followed range moves on to "now" this often.
     static constexpr int kClockIntervalMs = 1000;
 

@@ -59,6 +59,23 @@ const QPixmap& DigitLabel::glyph(QChar c, const QFontMetricsF& metrics) {
     return *m_glyphs.insert(c, picture);
 }
 
+QSize DigitLabel::sizeHint() const {
+    if (m_sizeHint.isEmpty()) {
+        const QFontMetricsF metrics(font());
+        const QMargins margins = contentsMargins();
+        m_sizeHint = QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(kWidestValue))) +
+                               margins.left() + margins.right(),
+                           static_cast<int>(std::ceil(metrics.height())) + margins.top() +
+                               margins.bottom());
+    }
+    return m_sizeHint;
+}
+
+void DigitLabel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) m_sizeHint = QSize();
+    QLabel::changeEvent(event);
+}
+
 void DigitLabel::paintEvent(QPaintEvent*) {
     const QString key = font().key() + palette().color(foregroundRole()).name() +
                         QString::number(devicePixelRatioF());
@@ -75,6 +92,35 @@ void DigitLabel::paintEvent(QPaintEvent*) {
         painter.drawPixmap(at, glyph(c, metrics));
         at.rx() += metrics.horizontalAdvance(c);
     }
+}
+
+CaptionLine::CaptionLine(QWidget* parent) : QWidget(parent) {
+    setObjectName("captionLine");
+    m_left.setTextFormat(Qt::PlainText);
+    m_right.setTextFormat(Qt::PlainText);
+}
+
+void CaptionLine::setTexts(const QString& left, const QString& right) {
+    if (left == m_left.text() && right == m_right.text()) return;
+    m_left.setText(left);
+    m_right.setText(right);
+    update();
+}
+
+QSize CaptionLine::sizeHint() const {
+    return {fontMetrics().horizontalAdvance(QLatin1Char('x')) * 60, fontMetrics().height()};
+}
+
+QSize CaptionLine::minimumSizeHint() const {
+    return {0, fontMetrics().height()};
+}
+
+void CaptionLine::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawStaticText(0, 0, m_left);
+    const qreal rightWidth = m_right.size().width();
+    painter.drawStaticText(QPointF(width() - rightWidth, 0), m_right);
 }
 
 ReadoutMark readoutMark(capture::SessionState state, std::chrono::milliseconds sinceLastReply,
@@ -105,11 +151,7 @@ ReadoutView::ReadoutView(QWidget* parent) : QWidget(parent) {
     m_value->setFont(digitFont(font()));
     m_unit = new QLabel(this);
     m_unit->setObjectName("unitLabel");
-    m_rawLine = new QLabel(this);
-    m_rawLine->setObjectName("rawLineLabel");
-    m_rawLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_lastTime = new QLabel(this);
-    m_lastTime->setObjectName("lastTimeLabel");
+    m_caption = new CaptionLine(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 4, 8, 4);
@@ -122,16 +164,12 @@ ReadoutView::ReadoutView(QWidget* parent) : QWidget(parent) {
     middle->addSpacing(8);
     middle->addWidget(m_unit, 0, Qt::AlignBottom);
     middle->addStretch();
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(m_rawLine);
-    bottom->addStretch();
-    bottom->addWidget(m_lastTime);
     // The digits in the middle of what is left; the unit on their baseline side.
     layout->addLayout(top);
     layout->addStretch(1);
     layout->addLayout(middle);
     layout->addStretch(1);
-    layout->addLayout(bottom);
+    layout->addWidget(m_caption);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     setMinimumHeight(90);
     setMark(ReadoutMark::Stopped);
@@ -151,8 +189,10 @@ void ReadoutView::showReading(const decoders::TypedReading& reading, const QDate
         m_unit->setText(blank < 0 ? QString() : text.mid(blank + 1));
     }
     m_function->setText(title);
-    m_rawLine->setText(tr("Line: %1").arg(withoutLineEnd(QString::fromStdString(reading.line))));
-    m_lastTime->setText(tr("Reading of %1").arg(at.toString("yyyy-MM-dd HH:mm:ss.zzz")));
+    m_caption->setTexts(
+        tr("Line: %1").arg(withoutLineEnd(QString::fromStdString(reading.line))),
+        // To the second: at a reading every 200 ms the text is laid out anew once a second.
+        tr("Reading of %1").arg(at.toString("yyyy-MM-dd HH:mm:ss")));
 }
 
 void ReadoutView::setMark(ReadoutMark mark, std::chrono::milliseconds silentFor) {

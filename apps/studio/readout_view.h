@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QPixmap>
+#include <QStaticText>
 #include <QLabel>
 #include <QWidget>
 #include <chrono>
@@ -20,15 +21,43 @@ class DigitLabel : public QLabel {
 
 public:
     using QLabel::QLabel;
+    // The size of the widest value the meter sends, whatever is shown: computed once per font,
+    // so that a new value neither lays out text of that size nor moves the unit beside it.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    const QPixmap& glyph(QChar c, const QFontMetricsF& metrics);
+
+    mutable QSize m_sizeHint;
+
+    QHash<QChar, QPixmap> m_glyphs;
+    QString m_glyphsFor;  // font, colour and pixel ratio of the cached pictures
+};
+
+// The line beneath the digits: the reading line on the left, its time on the right. Both
+// change with every reading, so it draws them itself, without a layout pass for each.
+class CaptionLine : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CaptionLine(QWidget* parent = nullptr);
+    void setTexts(const QString& left, const QString& right);
+    QString left() const { return m_left.text(); }
+    QString right() const { return m_right.text(); }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    const QPixmap& glyph(QChar c, const QFontMetricsF& metrics);
-
-    QHash<QChar, QPixmap> m_glyphs;
-    QString m_glyphsFor;  // font, colour and pixel ratio of the cached pictures
+    QStaticText m_left;
+    QStaticText m_right;
 };
 
 // What the readout says of its reading.
@@ -64,6 +93,9 @@ public:
     ReadoutMark mark() const { return m_mark; }
     QString stateWord() const { return m_state->text(); }
     QString valueText() const { return m_value->text(); }
+    // "Line: DCV, 1.23456E+0" and the time of the reading, as shown beneath the digits.
+    QString lineText() const { return m_caption->left(); }
+    QString timeText() const { return m_caption->right(); }
     int digitPixelSize() const;
 
 protected:
@@ -78,8 +110,7 @@ private:
     QLabel* m_state = nullptr;
     DigitLabel* m_value = nullptr;
     QLabel* m_unit = nullptr;
-    QLabel* m_rawLine = nullptr;
-    QLabel* m_lastTime = nullptr;
+    CaptionLine* m_caption = nullptr;
     ReadoutMark m_mark = ReadoutMark::Stopped;
 };
 

@@ -94,6 +94,7 @@ StudioWindow::StudioWindow(capture::DecoderFactory& decoders, QSettings& setting
     connect(&m_stateClock, &QTimer::timeout, this, [this] {
         updateReadoutMark();
         if (m_healthDirty) updateHealth();
+        if (m_statsDirty) updateStats();
     });
     resize(960, 720);
     restoreLayout();
@@ -313,6 +314,7 @@ void StudioWindow::start() {
 void StudioWindow::stop() {
     if (!m_session) return;
     m_session->stop();
+    if (m_statsDirty) updateStats();
     m_store.captureStopped(QDateTime::currentMSecsSinceEpoch());
     m_plot->dataChanged();
     m_silence->dismiss();
@@ -344,7 +346,16 @@ void StudioWindow::onReading(const capture::Reading& reading) {
         m_plot->dataChanged();
         m_stats.add(point.title, typed.unit, typed.overload ? std::nullopt : typed.value,
                     typed.resolution);
-        m_statsTable->showStats(m_stats, point.title, typed.unit);
+        // The table follows once a second; a new function at once, so that its row is marked.
+        const bool newFunction = point.title != m_statsFunction || typed.unit != m_statsUnit;
+        m_statsFunction = point.title;
+        m_statsUnit = typed.unit;
+        if (newFunction || !m_stateClock.isActive()) {
+            m_statsTable->showStats(m_stats, m_statsFunction, m_statsUnit);
+            m_statsDirty = false;
+        } else {
+            m_statsDirty = true;
+        }
     }
     emit readingShown(typed);
 }
@@ -357,6 +368,7 @@ QString StudioWindow::functionTitle(const decoders::TypedReading& reading) const
 }
 
 void StudioWindow::updateStats() {
+    m_statsDirty = false;
     m_statsTable->showStats(m_stats);
 }
 

@@ -152,6 +152,9 @@ private:
     QTimer m_recordClock;
     QTimer m_stateClock;  // counts a silent meter's seconds; keeps the plot's time running
     bool m_healthDirty = false;  // the counters changed since shown
+    bool m_statsDirty = false;   // the statistics changed since shown
+    std::string m_statsFunction;  // the function and unit of the latest reading
+    std::string m_statsUnit;
     // What full screen hid, to show again.
     struct ShownPanels {
         bool plot = true, stats = true, events = false, tools = true;

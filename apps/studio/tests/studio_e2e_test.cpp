@@ -106,7 +106,8 @@ private slots:
         QVERIFY2(window->capturing(), qPrintable(window->findChild<studio::MessageBar*>("problemBar")->text()));
         QTRY_VERIFY_WITH_TIMEOUT(window->store().size() >= 4, 15000);
         QVERIFY(text(*window, "valueLabel") != "-----");
-        QVERIFY(text(*window, "rawLineLabel").contains(QRegularExpression(R"(\d\.\d{5}E[+-]\d)")));
+        QVERIFY(window->readout()->lineText().contains(QRegularExpression(R"(\d\.\d{5}E[+-]\d)")));
+        QVERIFY(window->readout()->timeText().startsWith("Reading of 20"));
         QVERIFY(text(*window, "healthStatus").contains("replies"));
         window->plot()->refresh();
         QVERIFY(window->plot()->drawnPoints() > 0);
