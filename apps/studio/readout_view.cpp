@@ -83,10 +83,13 @@ void DigitLabel::paintEvent(QPaintEvent*) {
         m_glyphs.clear();
         m_glyphsFor = key;
     }
+    // Right-aligned in the room for the widest value, as on the meter: the last digit stays
+    // beside the unit whatever the length of the value.
     const QFontMetricsF metrics(font());
     const QRectF area = contentsRect();
     const qreal pad = metrics.height() * 0.1;
-    QPointF at(area.left() - pad, area.top() + (area.height() - metrics.height()) / 2);
+    QPointF at(area.right() - metrics.horizontalAdvance(text()) - pad,
+               area.top() + (area.height() - metrics.height()) / 2);
     QPainter painter(this);
     for (const QChar c : text()) {
         painter.drawPixmap(at, glyph(c, metrics));
