@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "apps/studio/colours.h"
 #include "apps/studio/connection_dialog.h"
 #include "apps/studio/plot_view.h"
 #include "apps/studio/studio_translation.h"
@@ -35,17 +36,7 @@ using namespace std::chrono_literals;
 
 void useDarkPalette(QApplication& app) {
     app.setStyle(QStyleFactory::create("Fusion"));
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(45, 45, 48));
-    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
-    dark.setColor(QPalette::Base, QColor(30, 30, 32));
-    dark.setColor(QPalette::AlternateBase, QColor(45, 45, 48));
-    dark.setColor(QPalette::Text, QColor(230, 230, 230));
-    dark.setColor(QPalette::Button, QColor(55, 55, 58));
-    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
-    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
-    dark.setColor(QPalette::HighlightedText, Qt::white);
-    app.setPalette(dark);
+    app.setPalette(studio::darkDesktopPalette());
 }
 
 bool save(QWidget& widget, const QString& path) {

@@ -8,18 +8,9 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "apps/studio/colours.h"
+
 namespace studio {
-namespace {
-
-// `accent` laid thinly over `base`: a tint that keeps the palette's text readable on light
-// and dark palettes alike.
-QColor tint(const QColor& base, const QColor& accent, double share) {
-    return QColor::fromRgbF(static_cast<float>(base.redF() * (1 - share) + accent.redF() * share),
-                            static_cast<float>(base.greenF() * (1 - share) + accent.greenF() * share),
-                            static_cast<float>(base.blueF() * (1 - share) + accent.blueF() * share));
-}
-
-}  // namespace
 
 MessageBar::MessageBar(Kind kind, QWidget* parent) : QFrame(parent), m_kind(kind) {
     setFrameShape(QFrame::StyledPanel);
@@ -89,7 +80,7 @@ void MessageBar::applyColours() {
                                                     : around.color(QPalette::Mid);
     const QString sheet = QString("studio--MessageBar { background: %1; border: 1px solid %2; "
                                   "border-radius: 4px; }")
-                              .arg(tint(base, accent, 0.18).name(), accent.name());
+                              .arg(mixColours(base, accent, 0.18).name(), accent.name());
     if (styleSheet() != sheet) setStyleSheet(sheet);
 }
 

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "apps/studio/colours.h"
 #include "apps/studio/core/si_prefix.h"
 #include "apps/studio/core/time_ticks.h"
 #include "apps/studio/core/value_ticks.h"
@@ -33,12 +34,6 @@ constexpr double kSwatch = 12.0;    // px, the key's samples
 // Category labels must differ; equal tick texts ("12:00" on two days) are told apart by
 // zero-width spaces.
 const QChar kZeroWidth(0x200B);
-
-QColor mixed(const QColor& a, const QColor& b, double share) {
-    return QColor::fromRgbF(static_cast<float>(a.redF() * (1 - share) + b.redF() * share),
-                            static_cast<float>(a.greenF() * (1 - share) + b.greenF() * share),
-                            static_cast<float>(a.blueF() * (1 - share) + b.blueF() * share));
-}
 
 bool darkPalette(const QPalette& palette) {
     return palette.color(QPalette::Base).lightnessF() < 0.5;
@@ -217,15 +212,15 @@ void PlotView::applyPalette() {
     c->setBackgroundBrush(window);
     c->setBackgroundPen(Qt::NoPen);
     c->setPlotAreaBackgroundBrush(base);
-    c->setPlotAreaBackgroundPen(QPen(mixed(base, plotText, 0.45), 1.0));
+    c->setPlotAreaBackgroundPen(QPen(mixColours(base, plotText, 0.45), 1.0));
     c->setTitleBrush(text);
     c->legend()->setLabelColor(text);
     for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(m_timeAxis),
                                 static_cast<QAbstractAxis*>(m_valueAxis)}) {
         axis->setLabelsColor(text);
         axis->setTitleBrush(text);
-        axis->setLinePen(QPen(mixed(window, text, 0.55), 1.0));
-        axis->setGridLinePen(QPen(mixed(base, plotText, 0.16), 1.0));
+        axis->setLinePen(QPen(mixColours(window, text, 0.55), 1.0));
+        axis->setGridLinePen(QPen(mixColours(base, plotText, 0.16), 1.0));
         axis->setShadesVisible(false);
     }
     QPen pen(dark ? QColor(110, 180, 255) : QColor(20, 90, 200));
@@ -254,7 +249,7 @@ void PlotView::applyPalette() {
         area->setBrush(QBrush(noReply, Qt::BDiagPattern));
         area->setPen(Qt::NoPen);
     }
-    const QPen keyPen(mixed(window, text, 0.6), 1.0);
+    const QPen keyPen(mixColours(window, text, 0.6), 1.0);
     m_keyNoLink.swatch->setBrush(noLink);
     m_keyNoReply.swatch->setBrush(QBrush(noReply, Qt::BDiagPattern));
     m_keyOverRange.swatch->setBrush(warning);

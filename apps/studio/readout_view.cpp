@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "apps/studio/colours.h"
+
 namespace studio {
 namespace {
 
@@ -256,10 +258,7 @@ void ReadoutView::applyColours() {
     const bool live = m_mark == ReadoutMark::Live;
     const QColor full = palette().color(QPalette::Active, QPalette::WindowText);
     const QColor back = palette().color(QPalette::Active, QPalette::Window);
-    const auto mix = [](float a, float b) { return a * 0.45f + b * 0.55f; };
-    const QColor greyed = QColor::fromRgbF(mix(full.redF(), back.redF()),
-                                           mix(full.greenF(), back.greenF()),
-                                           mix(full.blueF(), back.blueF()));
+    const QColor greyed = mixColours(full, back, 0.55);
     QPalette text = palette();
     text.setColor(QPalette::WindowText, live ? full : greyed);
     for (QLabel* label : {m_function, static_cast<QLabel*>(m_value), m_unit}) label->setPalette(text);

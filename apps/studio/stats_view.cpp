@@ -4,22 +4,10 @@
 #include <QHeaderView>
 #include <cmath>
 
+#include "apps/studio/colours.h"
+
 namespace studio {
 namespace {
-
-// WCAG's relative luminance and contrast ratio (1 to 21).
-double luminance(const QColor& c) {
-    const auto channel = [](double v) {
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b) {
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // How much of Highlight goes into Base for the marked row: enough to see at a glance, little
 // enough that it is not taken for the selection (which is Highlight itself).
@@ -34,7 +22,7 @@ bool tintReadable(const QPalette& palette, QColor* tint) {
         QColor::fromRgbF(static_cast<float>(base.redF() * (1 - kTint) + high.redF() * kTint),
                          static_cast<float>(base.greenF() * (1 - kTint) + high.greenF() * kTint),
                          static_cast<float>(base.blueF() * (1 - kTint) + high.blueF() * kTint));
-    return contrast(*tint, palette.color(QPalette::Active, QPalette::Text)) >= kLeastContrast;
+    return contrastRatio(*tint, palette.color(QPalette::Active, QPalette::Text)) >= kLeastContrast;
 }
 
 }  // namespace

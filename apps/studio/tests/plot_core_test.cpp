@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apps/studio/core/plot_store.h"
+#include "apps/studio/tests/plot_readings.h"
 #include "apps/studio/core/time_ticks.h"
 #include "apps/studio/core/value_ticks.h"
 
@@ -20,14 +21,7 @@ const SeriesKey kAmps{"AuA", "A"};
 PlotReading reading(std::int64_t t, const SeriesKey& key, std::optional<double> value,
                     bool overRange = false, std::optional<int> resolution = {},
                     std::string title = {}) {
-    PlotReading r;
-    r.t = t;
-    r.key = key;
-    r.title = std::move(title);
-    r.value = value;
-    r.overRange = overRange;
-    r.resolution = resolution;
-    return r;
+    return plotReading(t, key, value, overRange, resolution, std::move(title));
 }
 
 // ms since the epoch at a local wall-clock time `offsetSeconds` east of UTC.

@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "apps/studio/core/plot_store.h"
+#include "apps/studio/colours.h"
 #include "apps/studio/plot_view.h"
+#include "apps/studio/tests/plot_readings.h"
 
 class PlotViewTest : public QObject {
     Q_OBJECT
@@ -23,14 +25,7 @@ private:
     static studio::PlotReading reading(int i, const studio::SeriesKey& key,
                                        std::optional<double> value, bool overRange,
                                        std::optional<int> resolution, std::string title = {}) {
-        studio::PlotReading r;
-        r.t = kStart + i * 200;
-        r.key = key;
-        r.title = std::move(title);
-        r.value = value;
-        r.overRange = overRange;
-        r.resolution = resolution;
-        return r;
+        return plotReading(kStart + i * 200, key, value, overRange, resolution, std::move(title));
     }
 
 private slots:
@@ -284,17 +279,10 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         const QColor lightLabels = view.labelColor();
-        QPalette dark;
-        dark.setColor(QPalette::Window, QColor(35, 35, 38));
-        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
-        dark.setColor(QPalette::Base, QColor(20, 20, 22));
-        dark.setColor(QPalette::Text, QColor(235, 235, 235));
-        dark.setColor(QPalette::Mid, QColor(80, 80, 85));
+        const QPalette dark = studio::darkDesktopPalette();
         view.setPalette(dark);  // a palette change restyles the chart
         view.refresh();
-        const auto luminance = [](const QColor& c) {
-            return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
-        };
+        const auto luminance = studio::relativeLuminance;
         QVERIFY(view.labelColor() != lightLabels);
         QVERIFY(luminance(view.labelColor()) - luminance(view.backgroundColor()) > 0.5);
         QVERIFY(luminance(view.lineColor()) - luminance(dark.color(QPalette::Base)) > 0.3);

@@ -3,6 +3,7 @@
 #include <QPalette>
 #include <QtTest>
 
+#include "apps/studio/colours.h"
 #include "apps/studio/readout_view.h"
 #include "decoders/reading/typed_reading.h"
 
@@ -20,18 +21,6 @@ decoders::TypedReading millivolts() {
     r.value = 0.012345;
     r.text = "12.345 mV DC";
     return r;
-}
-
-double luminance(const QColor& c) {
-    return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
-}
-
-QPalette darkPalette() {
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(45, 45, 48));
-    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
-    dark.setColor(QPalette::Mid, QColor(80, 80, 84));
-    return dark;
 }
 
 }  // namespace
@@ -117,18 +106,18 @@ private slots:
     // pair of colours.
     void readableOnADarkPalette() {
         studio::ReadoutView view;
-        view.setPalette(darkPalette());
+        view.setPalette(studio::darkDesktopPalette());
         view.resize(700, 240);
         view.show();
         view.showReading(millivolts(), QDateTime::currentDateTime(), "DC voltage");
         auto* value = view.findChild<QLabel*>("valueLabel");
-        const double background = luminance(view.palette().color(QPalette::Window));
+        const double background = studio::relativeLuminance(view.palette().color(QPalette::Window));
         view.setMark(ReadoutMark::Live);
-        QVERIFY(luminance(value->palette().color(QPalette::WindowText)) - background > 0.5);
+        QVERIFY(studio::relativeLuminance(value->palette().color(QPalette::WindowText)) - background > 0.5);
         view.setMark(ReadoutMark::NoLink);
-        const double greyed = luminance(value->palette().color(QPalette::WindowText));
+        const double greyed = studio::relativeLuminance(value->palette().color(QPalette::WindowText));
         QVERIFY(greyed - background > 0.15);
-        QVERIFY(greyed < luminance(view.palette().color(QPalette::Active, QPalette::WindowText)));
+        QVERIFY(greyed < studio::relativeLuminance(view.palette().color(QPalette::Active, QPalette::WindowText)));
 
         // What is drawn: the state word's text stands out from its own background.
         QImage image(view.size(), QImage::Format_RGB32);
@@ -138,7 +127,7 @@ private slots:
         double lightest = 0, darkest = 1;
         for (int y = area.top(); y <= area.bottom(); ++y) {
             for (int x = area.left(); x <= area.right(); ++x) {
-                const double l = luminance(image.pixelColor(x, y));
+                const double l = studio::relativeLuminance(image.pixelColor(x, y));
                 lightest = std::max(lightest, l);
                 darkest = std::min(darkest, l);
             }

@@ -9,37 +9,18 @@
 #include <QtTest>
 #include <cmath>
 
+#include "apps/studio/colours.h"
 #include "apps/studio/core/reading_stats.h"
 
 namespace {
 
 using studio::StatsView;
 
-double luminance(const QColor& c) {
-    const auto channel = [](double v) {
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b) {
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-QPalette darkPalette() {
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(45, 45, 48));
-    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
-    dark.setColor(QPalette::Base, QColor(30, 30, 32));
-    dark.setColor(QPalette::AlternateBase, QColor(45, 45, 48));
-    dark.setColor(QPalette::Text, QColor(230, 230, 230));
-    dark.setColor(QPalette::Button, QColor(55, 55, 58));
-    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
-    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
-    dark.setColor(QPalette::HighlightedText, Qt::white);
-    return dark;
+// More functions than a small table shows at once.
+studio::StatsBook fortyFunctions() {
+    studio::StatsBook book;
+    for (int i = 0; i < 40; ++i) book.add("function " + std::to_string(i), "V", 0.1 * i, -4);
+    return book;
 }
 
 QStringList rowTexts(const StatsView& view, int row) {
@@ -88,10 +69,9 @@ private slots:
     }
 
     void theCurrentRowIsMarkedAndInViewAfterManyRows() {
-        studio::StatsBook book;
-        for (int i = 0; i < 40; ++i) book.add("function " + std::to_string(i), "V", 0.1 * i, -4);
+        studio::StatsBook book = fortyFunctions();
         StatsView view;
-        view.resize(600, 160);
+        view.resize(600, 160);  // room for a few rows
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         view.showStats(book, "function 39", "V");
@@ -135,10 +115,9 @@ private slots:
     }
 
     void updatesSetOnlyChangedCellsAndKeepSelectionAndScroll() {
-        studio::StatsBook book;
-        for (int i = 0; i < 40; ++i) book.add("function " + std::to_string(i), "V", 0.1 * i, -4);
+        studio::StatsBook book = fortyFunctions();
         StatsView view;
-        view.resize(600, 160);
+        view.resize(600, 160);  // room for a few rows
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         view.showStats(book, "function 39", "V");
@@ -175,7 +154,7 @@ private slots:
         book.add("resistance", "Ω", 4710.0, 0);
         for (const bool dark : {false, true}) {
             StatsView view;
-            if (dark) view.setPalette(darkPalette());
+            if (dark) view.setPalette(studio::darkDesktopPalette());
             view.resize(700, 200);
             view.show();
             QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -184,11 +163,11 @@ private slots:
             QTableWidgetItem* marked = view.item(1, StatsView::MeanColumn);
             const QColor background = marked->background().color();
             const QColor foreground = marked->foreground().color();
-            QVERIFY2(contrast(background, foreground) >= 4.5,
-                     qPrintable(QString("contrast %1").arg(contrast(background, foreground))));
+            QVERIFY2(studio::contrastRatio(background, foreground) >= 4.5,
+                     qPrintable(QString("contrast %1").arg(studio::contrastRatio(background, foreground))));
             // Not colour alone; and told apart from the plain rows and from the selection.
             QVERIFY(marked->font().bold());
-            QVERIFY(contrast(background, palette.color(QPalette::Base)) > 1.1);
+            QVERIFY(studio::contrastRatio(background, palette.color(QPalette::Base)) > 1.1);
             QVERIFY(background != palette.color(QPalette::Highlight));
             // The plain rows take the palette's own colours.
             QVERIFY(!view.item(0, StatsView::MeanColumn)->data(Qt::BackgroundRole).isValid());
@@ -208,7 +187,7 @@ private slots:
             double best = 1.0;
             for (int x = name.left(); x < name.right(); ++x)
                 for (int y = name.top(); y < name.bottom(); ++y)
-                    best = std::max(best, contrast(image.pixelColor(x, y), background));
+                    best = std::max(best, studio::contrastRatio(image.pixelColor(x, y), background));
             QVERIFY2(best >= 4.5, qPrintable(QString("text contrast %1").arg(best)));
         }
     }
@@ -219,11 +198,11 @@ private slots:
         StatsView view;
         view.showStats(book, "DC voltage", "V");
         const QColor light = view.item(0, 0)->background().color();
-        view.setPalette(darkPalette());
+        view.setPalette(studio::darkDesktopPalette());
         const QColor dark = view.item(0, 0)->background().color();
         QVERIFY(light != dark);
-        QCOMPARE(dark, StatsView::markedBackground(darkPalette()));
-        QVERIFY(contrast(dark, view.item(0, 0)->foreground().color()) >= 4.5);
+        QCOMPARE(dark, StatsView::markedBackground(studio::darkDesktopPalette()));
+        QVERIFY(studio::contrastRatio(dark, view.item(0, 0)->foreground().color()) >= 4.5);
         // A palette whose tint would not read falls back to Highlight and HighlightedText.
         QPalette odd;
         odd.setColor(QPalette::Base, QColor(128, 128, 128));
