@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     window.resize(size.value(0).toInt(), size.value(1).toInt());
     window.show();
     PaintClock clock;
-    auto* digits = window.findChild<QLabel*>("valueLabel");
+    auto* digits = window.findChild<QWidget*>("valueLabel");
     digits->installEventFilter(&clock);
 
     // The meter: answers each request at once, with a value that changes every time.
@@ -94,8 +94,10 @@ int main(int argc, char** argv) {
         std::size_t n = 0;
         while (!done) {
             if (!meter.awaitRequest(200ms)) continue;
-            meter.send({support::ScriptedMeter::reply(0, 6, kDisplays[n++ % 5])});
+            // Timed before the write: the window may repaint before this thread runs again
+            // after it, and a figure from before the write can only be larger.
             const auto at = Clock::now();
+            meter.send({support::ScriptedMeter::reply(0, 6, kDisplays[n++ % 5])});
             std::lock_guard lock(sentLock);
             sent.push_back(at);
         }

@@ -61,6 +61,12 @@ const QPixmap& DigitLabel::glyph(QChar c, const QFontMetricsF& metrics) {
     return *m_glyphs.insert(c, picture);
 }
 
+void DigitLabel::setText(const QString& text) {
+    if (text == m_text) return;
+    m_text = text;
+    update();
+}
+
 QSize DigitLabel::sizeHint() const {
     if (m_sizeHint.isEmpty()) {
         const QFontMetricsF metrics(font());
@@ -74,8 +80,11 @@ QSize DigitLabel::sizeHint() const {
 }
 
 void DigitLabel::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange) m_sizeHint = QSize();
-    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_sizeHint = QSize();
+        updateGeometry();
+    }
+    QWidget::changeEvent(event);
 }
 
 void DigitLabel::paintEvent(QPaintEvent*) {
@@ -151,7 +160,8 @@ ReadoutView::ReadoutView(QWidget* parent) : QWidget(parent) {
     QSizePolicy keepSpace = m_state->sizePolicy();
     keepSpace.setRetainSizeWhenHidden(true);
     m_state->setSizePolicy(keepSpace);
-    m_value = new DigitLabel(QStringLiteral("-----"), this);
+    m_value = new DigitLabel(this);
+    m_value->setText(QStringLiteral("-----"));
     m_value->setObjectName("valueLabel");
     m_value->setFont(digitFont(font()));
     m_unit = new QLabel(this);
@@ -261,7 +271,9 @@ void ReadoutView::applyColours() {
     const QColor greyed = mixColours(full, back, 0.55);
     QPalette text = palette();
     text.setColor(QPalette::WindowText, live ? full : greyed);
-    for (QLabel* label : {m_function, static_cast<QLabel*>(m_value), m_unit}) label->setPalette(text);
+    for (QWidget* label : {static_cast<QWidget*>(m_function), static_cast<QWidget*>(m_value),
+                           static_cast<QWidget*>(m_unit)})
+        label->setPalette(text);
 
     Badge badge;
     switch (m_mark) {

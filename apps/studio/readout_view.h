@@ -16,13 +16,15 @@ namespace studio {
 // Digits as large as the window allows, drawn from a cache of each character's picture: the
 // paint engine draws glyphs over 64 px as outlines on every paint, which at a reading every
 // 200 ms would cost more than all the rest of the window.
-class DigitLabel : public QLabel {
+class DigitLabel : public QWidget {
     Q_OBJECT
 
 public:
-    using QLabel::QLabel;
-    // The size of the widest value the meter sends, whatever is shown: computed once per font,
-    // so that a new value neither lays out text of that size nor moves the unit beside it.
+    explicit DigitLabel(QWidget* parent = nullptr) : QWidget(parent) {}
+    // Only repaints: the size stays that of the widest value the meter sends, computed once
+    // per font, so that a new value lays out nothing and the unit stays where it is.
+    void setText(const QString& text);
+    QString text() const { return m_text; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -33,10 +35,10 @@ protected:
 private:
     const QPixmap& glyph(QChar c, const QFontMetricsF& metrics);
 
-    mutable QSize m_sizeHint;
-
+    QString m_text;
     QHash<QChar, QPixmap> m_glyphs;
     QString m_glyphsFor;  // font, colour and pixel ratio of the cached pictures
+    mutable QSize m_sizeHint;
 };
 
 // The line beneath the digits: the reading line on the left, its time on the right. Both

@@ -67,7 +67,7 @@ private slots:
             {ReadoutMark::Stopped, 0ms, "STOPPED"},
             {ReadoutMark::Connecting, 0ms, "CONNECTING"},
         };
-        auto* value = view.findChild<QLabel*>("valueLabel");
+        auto* value = view.findChild<studio::DigitLabel*>("valueLabel");
         auto* word = view.findChild<QLabel*>("stateWord");
         for (const auto& c : cases) {
             view.setMark(c.mark, c.silentFor);
@@ -94,7 +94,7 @@ private slots:
         const int large = view.digitPixelSize();
         QVERIFY2(large > 3 * small, qPrintable(QString("%1 → %2").arg(small).arg(large)));
         QVERIFY(large >= 250);  // readable from across the room on a 1080p screen
-        auto* value = view.findChild<QLabel*>("valueLabel");
+        auto* value = view.findChild<studio::DigitLabel*>("valueLabel");
         auto* unit = view.findChild<QLabel*>("unitLabel");
         QVERIFY(value->geometry().right() < unit->geometry().left());
         QVERIFY(unit->geometry().right() <= view.width());
@@ -110,7 +110,7 @@ private slots:
         view.resize(700, 240);
         view.show();
         view.showReading(millivolts(), QDateTime::currentDateTime(), "DC voltage");
-        auto* value = view.findChild<QLabel*>("valueLabel");
+        auto* value = view.findChild<studio::DigitLabel*>("valueLabel");
         const double background = studio::relativeLuminance(view.palette().color(QPalette::Window));
         view.setMark(ReadoutMark::Live);
         QVERIFY(studio::relativeLuminance(value->palette().color(QPalette::WindowText)) - background > 0.5);

@@ -105,7 +105,7 @@ private slots:
         window->start();
         QVERIFY2(window->capturing(), qPrintable(window->findChild<studio::MessageBar*>("problemBar")->text()));
         QTRY_VERIFY_WITH_TIMEOUT(window->store().size() >= 4, 15000);
-        QVERIFY(text(*window, "valueLabel") != "-----");
+        QVERIFY(window->readout()->valueText() != "-----");
         QVERIFY(window->readout()->lineText().contains(QRegularExpression(R"(\d\.\d{5}E[+-]\d)")));
         QVERIFY(window->readout()->timeText().startsWith("Reading of 20"));
         QVERIFY(text(*window, "healthStatus").contains("replies"));
@@ -114,7 +114,7 @@ private slots:
         QVERIFY(!window->plot()->valueAxisTitle().isEmpty());
         // Ctrl+C copies the reading as shown, value and unit.
         window->findChild<QAction*>("actionCopy")->trigger();
-        QVERIFY(QApplication::clipboard()->text().startsWith(text(*window, "valueLabel")));
+        QVERIFY(QApplication::clipboard()->text().startsWith(window->readout()->valueText()));
 
         window->stop();
         QVERIFY(!window->capturing());
@@ -240,7 +240,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!window->stats().entries().empty() &&
                                      window->stats().entries()[0].overRange >= 2,
                                  15000);
-        QCOMPARE(text(*window, "valueLabel"), QString("OL"));
+        QCOMPARE(window->readout()->valueText(), QString("OL"));
         QVERIFY(text(*window, "unitLabel").startsWith("V"));
         QCOMPARE(window->stats().entries()[0].values.count(), 0L);
         // The plot holds marks of over range, no values.
