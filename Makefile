@@ -71,6 +71,7 @@ bench: build
 	XDG_DATA_HOME=$(abspath $(BUILD))/bench-home $(BUILD)/bin/bench_log_cpu $(BUILD)/bin/lodrix-log
 	$(BUILD)/bin/bench_publish $(PUBLISH_SECONDS)
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/bench_studio_plot
+	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/bench_studio_readout 60
 
 # Hours of a bench compressed: the capture cycle against a faulty simulated meter.
 soak: build
