@@ -95,7 +95,7 @@
 <context>
     <name>studio::MessageBar</name>
     <message>
-        <location filename="../message_bar.cpp" line="37"/>
+        <location filename="../message_bar.cpp" line="28"/>
         <source>Close this message</source>
         <translation>このメッセージを閉じる</translation>
     </message>
@@ -103,30 +103,30 @@
 <context>
     <name>studio::PlotView</name>
     <message>
-        <location filename="../plot_view.cpp" line="77"/>
-        <location filename="../plot_view.cpp" line="107"/>
+        <location filename="../plot_view.cpp" line="73"/>
+        <location filename="../plot_view.cpp" line="103"/>
         <source>No reply</source>
         <translation>応答なし</translation>
     </message>
     <message>
-        <location filename="../plot_view.cpp" line="82"/>
-        <location filename="../plot_view.cpp" line="119"/>
+        <location filename="../plot_view.cpp" line="78"/>
+        <location filename="../plot_view.cpp" line="115"/>
         <source>Over range (OL)</source>
         <translation>オーバーレンジ (OL)</translation>
     </message>
     <message>
-        <location filename="../plot_view.cpp" line="86"/>
+        <location filename="../plot_view.cpp" line="82"/>
         <source>Time</source>
         <translation>時刻</translation>
     </message>
     <message>
-        <location filename="../plot_view.cpp" line="125"/>
+        <location filename="../plot_view.cpp" line="121"/>
         <source>OL</source>
         <translation>OL</translation>
     </message>
     <message>
-        <location filename="../plot_view.cpp" line="76"/>
-        <location filename="../plot_view.cpp" line="106"/>
+        <location filename="../plot_view.cpp" line="72"/>
+        <location filename="../plot_view.cpp" line="102"/>
         <source>No link</source>
         <translation>接続なし</translation>
     </message>
@@ -134,37 +134,37 @@
 <context>
     <name>studio::ReadoutView</name>
     <message>
-        <location filename="../readout_view.cpp" line="95"/>
+        <location filename="../readout_view.cpp" line="155"/>
         <source>No reading yet</source>
         <translation>まだ測定値がありません</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="151"/>
+        <location filename="../readout_view.cpp" line="208"/>
         <source>Line: %1</source>
         <translation>行: %1</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="152"/>
+        <location filename="../readout_view.cpp" line="210"/>
         <source>Reading of %1</source>
         <translation>%1 の測定値</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="159"/>
+        <location filename="../readout_view.cpp" line="217"/>
         <source>CONNECTING</source>
         <translation>接続中</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="161"/>
+        <location filename="../readout_view.cpp" line="219"/>
         <source>NO REPLY %1 s</source>
         <translation>応答なし %1 秒</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="163"/>
+        <location filename="../readout_view.cpp" line="221"/>
         <source>NO LINK</source>
         <translation>リンクなし</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="164"/>
+        <location filename="../readout_view.cpp" line="222"/>
         <source>STOPPED</source>
         <translation>停止</translation>
     </message>
@@ -172,42 +172,42 @@
 <context>
     <name>studio::StatsView</name>
     <message>
-        <location filename="../stats_view.cpp" line="44"/>
+        <location filename="../stats_view.cpp" line="32"/>
         <source>Function</source>
         <translation>機能</translation>
     </message>
     <message>
-        <location filename="../stats_view.cpp" line="44"/>
+        <location filename="../stats_view.cpp" line="32"/>
         <source>Count</source>
         <translation>件数</translation>
     </message>
     <message>
-        <location filename="../stats_view.cpp" line="44"/>
+        <location filename="../stats_view.cpp" line="32"/>
         <source>Min</source>
         <translation>最小</translation>
     </message>
     <message>
-        <location filename="../stats_view.cpp" line="44"/>
+        <location filename="../stats_view.cpp" line="32"/>
         <source>Max</source>
         <translation>最大</translation>
     </message>
     <message>
-        <location filename="../stats_view.cpp" line="44"/>
+        <location filename="../stats_view.cpp" line="32"/>
         <source>Mean</source>
         <translation>平均</translation>
     </message>
     <message>
-        <location filename="../stats_view.cpp" line="45"/>
+        <location filename="../stats_view.cpp" line="33"/>
         <source>Std. dev.</source>
         <translation>標準偏差</translation>
     </message>
     <message>
-        <location filename="../stats_view.cpp" line="45"/>
+        <location filename="../stats_view.cpp" line="33"/>
         <source>Over range</source>
         <translation>オーバーレンジ</translation>
     </message>
     <message>
-        <location filename="../stats_view.cpp" line="154"/>
+        <location filename="../stats_view.cpp" line="142"/>
         <source>The meter&apos;s current function</source>
         <translation>メーターの現在の機能</translation>
     </message>
@@ -280,198 +280,198 @@
         <translation>CSV ファイル (*.csv);;すべてのファイル (*)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="108"/>
+        <location filename="../studio_window.cpp" line="109"/>
         <source>Capture</source>
         <translation>取込</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="111"/>
+        <location filename="../studio_window.cpp" line="112"/>
         <source>&amp;File</source>
         <translation>ファイル(&amp;F)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="112"/>
+        <location filename="../studio_window.cpp" line="113"/>
         <source>&amp;Capture</source>
         <translation>取り込み(&amp;C)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="113"/>
+        <location filename="../studio_window.cpp" line="114"/>
         <source>&amp;View</source>
         <translation>表示(&amp;V)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="125"/>
-        <location filename="../studio_window.cpp" line="418"/>
+        <location filename="../studio_window.cpp" line="126"/>
+        <location filename="../studio_window.cpp" line="432"/>
         <source>Start</source>
         <translation>開始</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="128"/>
+        <location filename="../studio_window.cpp" line="129"/>
         <source>Connection…</source>
         <translation>接続…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="132"/>
-        <location filename="../studio_window.cpp" line="524"/>
+        <location filename="../studio_window.cpp" line="133"/>
+        <location filename="../studio_window.cpp" line="538"/>
         <source>Record…</source>
         <translation>記録…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="136"/>
+        <location filename="../studio_window.cpp" line="137"/>
         <source>With link journal</source>
         <translation>通信ログも記録</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="138"/>
+        <location filename="../studio_window.cpp" line="139"/>
         <source>Also record every byte of the link in a journal beside the CSV file</source>
         <translation>通信の全バイトを CSV ファイルの隣の通信ログにも記録します</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="141"/>
+        <location filename="../studio_window.cpp" line="142"/>
         <source>Quit</source>
         <translation>終了</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="144"/>
+        <location filename="../studio_window.cpp" line="145"/>
         <source>Pause plot</source>
         <translation>グラフを一時停止</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="147"/>
+        <location filename="../studio_window.cpp" line="148"/>
         <source>Clear plot</source>
         <translation>グラフを消去</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="150"/>
+        <location filename="../studio_window.cpp" line="151"/>
         <source>Reset statistics</source>
         <translation>統計をリセット</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="153"/>
+        <location filename="../studio_window.cpp" line="154"/>
         <source>Copy reading</source>
         <translation>測定値をコピー</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="503"/>
+        <location filename="../studio_window.cpp" line="517"/>
         <source>Recording to %1</source>
         <translation>%1 に記録しています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="504"/>
+        <location filename="../studio_window.cpp" line="518"/>
         <source>Recording to %1, link journal %2</source>
         <translation>%1 に記録しています(リンクジャーナル %2)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="517"/>
+        <location filename="../studio_window.cpp" line="531"/>
         <source>Recording saved: 1 row in %1</source>
         <translation>記録を保存しました: %1 に 1 行</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="518"/>
+        <location filename="../studio_window.cpp" line="532"/>
         <source>Recording saved: %1 rows in %2</source>
         <translation>記録を保存しました: %2 に %1 行</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="298"/>
+        <location filename="../studio_window.cpp" line="299"/>
         <source>%1 on %2 — Lodrix Studio</source>
         <translation>%2 の %1 — Lodrix Studio</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="410"/>
+        <location filename="../studio_window.cpp" line="424"/>
         <source>Recording stopped: writing the CSV file failed: %1</source>
         <translation>記録を停止しました: CSV ファイルに書き込めません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="371"/>
+        <location filename="../studio_window.cpp" line="385"/>
         <source>%1; trying again every %2 s</source>
         <translation>%1 %2 秒ごとに再接続を試みます。</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="381"/>
+        <location filename="../studio_window.cpp" line="395"/>
         <source>Link back after %1 s</source>
         <translation>%1 秒後に接続が戻りました</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="387"/>
+        <location filename="../studio_window.cpp" line="401"/>
         <source>The meter on %1 has not answered for %2 s. Check that it is switched on, that its PC link (RS-232 output) is enabled, that the cable is plugged in at both ends, and that this is its port (Connection…).</source>
         <translation>%1 のメーターが %2 秒間応答しません。電源が入っているか、PC リンク(RS-232 出力)が有効か、ケーブルが両端で接続されているか、このポートで正しいか(接続…)を確認してください。</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="404"/>
+        <location filename="../studio_window.cpp" line="418"/>
         <source>The meter answers again</source>
         <translation>メーターが再び応答しています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="411"/>
+        <location filename="../studio_window.cpp" line="425"/>
         <source>Recording stopped: writing the journal failed: %1</source>
         <translation>記録を停止しました: 通信ログに書き込めません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="418"/>
+        <location filename="../studio_window.cpp" line="432"/>
         <source>Stop</source>
         <translation>停止</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="424"/>
+        <location filename="../studio_window.cpp" line="438"/>
         <source>%1 (%2)</source>
         <translation>%1 (%2)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="427"/>
+        <location filename="../studio_window.cpp" line="441"/>
         <source>Reconnecting every %1 s</source>
         <translation>%1 秒ごとに再接続中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="429"/>
+        <location filename="../studio_window.cpp" line="443"/>
         <source>Capturing</source>
         <translation>取込中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="431"/>
+        <location filename="../studio_window.cpp" line="445"/>
         <source>Stopped</source>
         <translation>停止中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="449"/>
+        <location filename="../studio_window.cpp" line="463"/>
         <source>replies %1 · time-outs %2 · dropped frames %3 · discarded bytes %4</source>
         <translation>応答 %1 · タイムアウト %2 · 破棄フレーム %3 · 破棄バイト %4</translation>
     </message>
     <message numerus="yes">
-        <location filename="../studio_window.cpp" line="463"/>
+        <location filename="../studio_window.cpp" line="477"/>
         <source>Recording %1 · %n row(s) · %2</source>
         <translation>
             <numerusform>記録中 %1 · %n 行 · %2</numerusform>
         </translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="488"/>
+        <location filename="../studio_window.cpp" line="502"/>
         <source>Cannot record: the CSV file and the link journal would be one file, %1</source>
         <translation>記録できません: CSV ファイルと通信ログが同じファイル %1 になります</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="287"/>
-        <location filename="../studio_window.cpp" line="491"/>
+        <location filename="../studio_window.cpp" line="288"/>
+        <location filename="../studio_window.cpp" line="505"/>
         <source>Cannot record: %1</source>
         <translation>記録できません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="156"/>
+        <location filename="../studio_window.cpp" line="157"/>
         <source>Statistics</source>
         <translation>統計</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="159"/>
-        <location filename="../studio_window.cpp" line="205"/>
+        <location filename="../studio_window.cpp" line="160"/>
+        <location filename="../studio_window.cpp" line="206"/>
         <source>Events</source>
         <translation>出来事の一覧</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="162"/>
+        <location filename="../studio_window.cpp" line="163"/>
         <source>Large digits, full screen</source>
         <translation>大きな数字で全画面表示</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="498"/>
+        <location filename="../studio_window.cpp" line="512"/>
         <source>Stop recording</source>
         <translation>記録を停止</translation>
     </message>
