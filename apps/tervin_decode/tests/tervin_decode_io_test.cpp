@@ -136,7 +136,8 @@ TEST_F(TervinDecodeIo, LinesTooLongForAFrameAreReportedInBoundedMemory) {
         {"at the end, without a line break", kDc + "\n" + longHex, kDcOut,
          "tervin-decode: line 2: longer than 64 KiB, not a frame\n"},
         {"just short enough", kDc.substr(0, 12) + std::string(64 * 1024 - 13, ' ') + "\n",
-         "error: subscript out of range\n", ""},
+         "error: subscript out of range\n",
+         "tervin-decode: line 1: the decoder rejected the frame: subscript out of range\n"},
     };
     for (const auto& c : cases) {
         const auto r = decode({}, c.input);
