@@ -37,4 +37,13 @@ nlohmann::ordered_json readingJson(std::string_view timestamp, std::int64_t elap
     return object;
 }
 
+nlohmann::ordered_json readingJson(std::string_view timestamp,
+                                   const decoders::TypedReading& reading) {
+    nlohmann::ordered_json object;
+    object["timestamp"] = std::string(timestamp);
+    nlohmann::ordered_json fields = readingJson(reading);
+    for (auto& [key, value] : fields.items()) object[key] = std::move(value);
+    return object;
+}
+
 }  // namespace formats

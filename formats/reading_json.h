@@ -20,4 +20,9 @@ nlohmann::ordered_json readingJson(const decoders::TypedReading& reading);
 nlohmann::ordered_json readingJson(std::string_view timestamp, std::int64_t elapsedMs,
                                    const decoders::TypedReading& reading);
 
+// The same object after the key timestamp alone: a reading replayed from a link journal, which
+// records when each reply came but not when the run began.
+nlohmann::ordered_json readingJson(std::string_view timestamp,
+                                   const decoders::TypedReading& reading);
+
 }  // namespace formats

@@ -48,7 +48,18 @@ int main(int argc, char** argv) {
         return cli::reportBadCommandLine(kProgram, cli::describeParseError(app, e));
     }
 
-    const std::filesystem::path path = component::recordedLibraryPath(library);
+    // A path that cannot be resolved is a usage error, reported in one line.
+    if (library.empty()) {
+        cli::reportError(kProgram, "LIBRARY is an empty path; name the library file");
+        return cli::kBadCommandLine;
+    }
+    std::filesystem::path path;
+    try {
+        path = component::recordedLibraryPath(library);
+    } catch (const std::filesystem::filesystem_error& e) {
+        cli::reportError(kProgram, "cannot resolve " + library + ": " + e.code().message());
+        return cli::kBadCommandLine;
+    }
     const std::filesystem::path registry =
         system ? component::systemRegistryPath() : std::filesystem::path();
     component::ComponentLoader loader;

@@ -41,6 +41,7 @@ FrameReplay::FrameReplay(const ReplaySettings& settings, component::ComponentLoa
 bool FrameReplay::decodeLine(std::string_view line, std::string& out, std::string& error) {
     if (m_settings.journal) {
         if (!formats::parseJournalLine(line, m_entry, error)) return error.empty();
+        ++m_journalEntries;
         // Only reply frames reached the decoder.
         if (m_entry.direction != formats::JournalDirection::Reply) return true;
         m_bytes.swap(m_entry.bytes);
@@ -48,11 +49,10 @@ bool FrameReplay::decodeLine(std::string_view line, std::string& out, std::strin
         if (!line.empty() && line.front() == '#') return true;
         if (!formats::parseHexLine(line, m_bytes, error)) return false;
     }
-    decodeFrame(out);
-    return true;
+    return decodeFrame(out, error);
 }
 
-void FrameReplay::decodeFrame(std::string& out) {
+bool FrameReplay::decodeFrame(std::string& out, std::string& error) {
     component::ComponentObject fresh;
     if (m_settings.fresh) fresh = m_loader.create(m_settings.className);
     const component::ComponentObject& decoder = m_settings.fresh ? fresh : m_decoder;
@@ -60,10 +60,12 @@ void FrameReplay::decodeFrame(std::string& out) {
     try {
         const std::string result = decoder.call(kMethod, {&arg, 1});
         // Capture shows no "0" (nothing to show); neither does its replay.
-        if (m_settings.journal && result == decoders::kNothingToShow) return;
+        if (m_settings.journal && result == decoders::kNothingToShow) return true;
         appendResult(out, result);
+        return true;
     } catch (const component::ComponentError& e) {
         if (e.code() == component::kClassNotAvailable) throw;
+        // The frame's result says what failed, in the output's form; the caller reports it.
         if (m_settings.json || m_settings.measure) {
             out += "{\"error\":";
             formats::appendJsonString(out, e.what());
@@ -73,14 +75,19 @@ void FrameReplay::decodeFrame(std::string& out) {
             out += e.what();
             out += '\n';
         }
+        error = std::string("the decoder rejected the frame: ") + e.what();
+        return false;
     }
 }
 
 void FrameReplay::appendResult(std::string& out, const std::string& result) const {
     if (m_settings.measure) {
         const decoders::TypedReading reading = decoders::typeReading(*m_family, m_bytes, result);
-        out += formats::readingJson(reading).dump(-1, ' ', false,
-                                                nlohmann::json::error_handler_t::replace);
+        // A journal's reply keeps the time it was received.
+        const nlohmann::ordered_json object =
+            m_settings.journal ? formats::readingJson(m_entry.time, reading)
+                               : formats::readingJson(reading);
+        out += object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     } else if (m_settings.json) {
         formats::appendJsonString(out, result);
     } else {

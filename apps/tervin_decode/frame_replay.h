@@ -31,13 +31,18 @@ public:
     // class must be one whose meter family is known (decoders/families.h).
     FrameReplay(const ReplaySettings& settings, component::ComponentLoader& loader);
 
-    // Decodes one line and appends what it gives to `out`. Returns false for a line that is
-    // neither a frame nor a comment, with `error` saying why. Throws component::ComponentError
-    // when the class cannot be created.
+    // Decodes one line and appends what it gives to `out`. Returns false, with `error` saying
+    // why, for a line that is neither a frame nor a comment (nothing appended) and for a frame
+    // the decoder rejected (its error appended to `out` as the frame's result). Throws
+    // component::ComponentError when the class cannot be created.
     bool decodeLine(std::string_view line, std::string& out, std::string& error);
 
+    // Whether a journal entry has been read yet (with `journal`).
+    bool readAJournalEntry() const { return m_journalEntries > 0; }
+
 private:
-    void decodeFrame(std::string& out);
+    // False with `error` set when the decoder rejected the frame.
+    bool decodeFrame(std::string& out, std::string& error);
 
     void appendResult(std::string& out, const std::string& result) const;
 
@@ -47,6 +52,7 @@ private:
     component::ComponentObject m_decoder;  // the one object of a run that is not fresh
     std::vector<std::uint8_t> m_bytes;
     formats::JournalEntry m_entry;
+    long m_journalEntries = 0;
 };
 
 }  // namespace tervin_decode

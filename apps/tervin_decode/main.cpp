@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "apps/cli/cli_style.h"
 #include "apps/tervin_decode/frame_replay.h"
@@ -30,9 +31,14 @@ constexpr const char* kDescription =
     "Decodes one frame a line of FILE (or standard input): bytes as two hex digits each,\n"
     "white space between bytes allowed; an empty line is an empty frame; '#' starts a comment.\n"
     "By default one decoder object serves the whole run, so a limit line is held for the next\n"
-    "reading. A line that is not hex is reported on standard error and the exit code is 2;\n"
-    "a class that cannot be created, a FILE that cannot be read or output that cannot be\n"
-    "written give exit code 1.";
+    "reading. A line that is not hex, or whose frame the decoder rejects, is reported on\n"
+    "standard error, the rest is decoded, and the exit code is 2; a --journal FILE whose first\n"
+    "5 lines are all no journal entries is not read further. A class that cannot be created,\n"
+    "a FILE that cannot be read or output that cannot be written give exit code 1.";
+
+// A --journal input whose first this many bad lines come before any journal entry is taken
+// for something else (a CSV, a frame file): one summary instead of a message a line.
+constexpr std::size_t kBadLinesBeforeGivingUp = 5;
 
 void report(const std::string& message) { cli::reportError(kProgram, message); }
 
@@ -113,6 +119,11 @@ int main(int argc, char** argv) {
             return cli::reportBadCommandLine(
                 kProgram, "--journal names the input; no FILE goes with it", kSynopsis);
         }
+        if (journal.empty()) {
+            return cli::reportBadCommandLine(
+                kProgram, "--journal needs a file name (- for standard input), not an empty one",
+                kSynopsis);
+        }
         settings.journal = true;
         file = journal;
     }
@@ -143,6 +154,15 @@ int main(int argc, char** argv) {
     };
 
     bool badInput = false;
+    const std::string inputName =
+        fromStdin ? std::string("standard input") : formats::shownText(file, 200);
+    // With --journal, the messages of bad lines before the first journal entry wait: with an
+    // entry they are reported, with too many the input is no journal.
+    std::vector<std::string> held;
+    const auto reportHeld = [&held] {
+        for (const std::string& message : held) report(message);
+        held.clear();
+    };
     try {
         component::ComponentLoader loader;
         tervin_decode::FrameReplay replay(settings, loader);
@@ -153,25 +173,39 @@ int main(int argc, char** argv) {
             if (got == files::LineReader::Result::End) break;
             if (got == files::LineReader::Result::Error) {
                 out.flush();
-                report("cannot read " + (fromStdin ? std::string("standard input")
-                                                    : formats::shownText(file, 200)) +
-                       ": " + std::strerror(reader.errorNumber()));
+                reportHeld();
+                report("cannot read " + inputName + ": " + std::strerror(reader.errorNumber()));
                 return out.failed() ? writeFailed() : 1;
             }
             if (got == files::LineReader::Result::TooLong) {
                 error = "longer than " + std::to_string(reader.capacity() / 1024) +
                         " KiB, not a frame";
             } else if (replay.decodeLine(line, out.text(), error)) {
+                if (settings.journal && replay.readAJournalEntry()) reportHeld();
                 out.flushIfFull();
                 continue;
             }
             // Results before the message, so that both read in order on a terminal.
             out.flush();
-            report("line " + std::to_string(number) + ": " + error);
             badInput = true;
+            std::string message = "line " + std::to_string(number) + ": " + error;
+            if (!settings.journal || replay.readAJournalEntry()) {
+                reportHeld();
+                report(message);
+                continue;
+            }
+            held.push_back(std::move(message));
+            if (held.size() == kBadLinesBeforeGivingUp) {
+                report(inputName + " is not a link journal: none of its first " +
+                       std::to_string(kBadLinesBeforeGivingUp) + " lines is an entry (" +
+                       held.front() + "); not read further");
+                return 2;
+            }
         }
+        reportHeld();
     } catch (const component::ComponentError& e) {
         out.flush();
+        reportHeld();
         report(e.what());
         return out.failed() ? writeFailed() : 1;
     }

@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::string_view kTerminator = "\r\n";
 constexpr std::string_view kOverRange = "OL";
+constexpr std::string_view kDbm = "dBm";
 
 // Which families write a label.
 enum Families : unsigned { kVx90 = 1, kVx10 = 2, kBoth = kVx90 | kVx10 };
@@ -50,7 +51,7 @@ constexpr MeaningRow kMeanings[] = {
     {kBoth, {"FRQ", Quantity::Frequency, std::nullopt, kHertz, 0}},
     {kBoth, {"%dt", Quantity::DutyCycle, std::nullopt, kPercent, 0}},
     {kVx90, {"%mA", Quantity::Percent, std::nullopt, kPercent, 0}},
-    {kVx90, {"dBm", Quantity::Level, std::nullopt, "dBm", 0}},
+    {kVx90, {kDbm, Quantity::Level, std::nullopt, "dBm", 0}},
     {kVx10, {"XDB", Quantity::Level, std::nullopt, "dB", 0}},
 };
 
@@ -229,6 +230,12 @@ TypedReading typeLine(MeterFamily family, std::span<const std::uint8_t> frame,
         const std::optional<int> sent = displayExponent(frame);
         if (!sent) return r;
         power = *sent - (family == MeterFamily::Vx90 ? 1 : 0);
+    } else if (meaning->label == kDbm) {
+        // The VX-90 line writes "E+2" for every dBm reading; the display field's exponent is
+        // the one the meter showed.
+        const std::optional<int> sent = displayExponent(frame);
+        if (!sent) return r;
+        power = *sent;
     }
     const int exponent = power - number->fractionDigits;  // of the last digit
     r.value = toDouble(number->negative, number->digits, exponent);

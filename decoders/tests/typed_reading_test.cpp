@@ -109,8 +109,39 @@ TEST(TypedReadingVx90, EveryLabelNormal) {
         {"FRQ kilohertz", F::Vx90, 0, 4, 0, " 1.23456E+4", "FRQ, 1.23456E+4", "FRQ", Q::Frequency, none, "Hz", 12345.6, false, "12.3456 kHz"},
         {"%dt", F::Vx90, 0, 8, 0, " 5.00009E+1", "%dt, 5.00000E+1", "%dt", Q::DutyCycle, none, "%", 50.0, false, "50.000 %"},
         {"%mA", F::Vx90, 0, 8, 2, " 4.56789E+1", "%mA, 4.56780E+1", "%mA", Q::Percent, none, "%", 45.678, false, "45.678 %"},
-        {"dBm: no prefix", F::Vx90, 0, 32, 0, " 1.23456E-1", "dBm, 1.23450E+2", "dBm", Q::Level, none, "dBm", 123.45, false, "123.45 dBm"},
+        {"dBm: no prefix", F::Vx90, 0, 32, 0, " 1.23456E-1", "dBm, 1.23450E+2", "dBm", Q::Level, none, "dBm", 0.12345, false, "0.12345 dBm"},
     });
+}
+
+// The dBm line always ends in "E+2"; like capacitance, the reading takes the exponent the
+// meter sent in the display field.
+TEST(TypedReadingVx90, DbmTakesTheExponentTheMeterSent) {
+    struct DbmCase {
+        const char* display;
+        const char* line;  // without CR LF
+        std::optional<double> value;
+        const char* text;
+        std::optional<int> resolution;
+    } cases[] = {
+        {"-1.23456E+1", "dBm,-1.23450E+2", -12.345, "-12.345 dBm", -3},
+        {" 4.56789E+0", "dBm, 4.56780E+2", 4.5678, "4.5678 dBm", -4},
+        {" 1.23456E-1", "dBm, 1.23450E+2", 0.12345, "0.12345 dBm", -5},
+        {"-1.00000E+2", "dBm,-1.00000E+2", -100.0, "-100.00 dBm", -2},
+        {" 2.00000E+2", "dBm, 2.00000E+2", 200.0, "200.00 dBm", -2},
+        {" 1.23456E+x", "dBm, 1.23450E+2", none, "", none},  // no exponent sent: no value
+    };
+    for (const DbmCase& c : cases) {
+        SCOPED_TRACE(c.display);
+        const auto f = support::decoderFrame(32, 0, c.display);
+        const TypedReading r = measureFrame(F::Vx90, f);
+        EXPECT_EQ(withoutTerminator(r.line), c.line);
+        EXPECT_EQ(r.value, c.value);
+        EXPECT_EQ(r.text, c.text);
+        EXPECT_EQ(r.resolution, c.resolution);
+        const TypedReading again = typeReading(F::Vx90, f, r.line);
+        EXPECT_EQ(again.value, c.value);
+        EXPECT_EQ(again.text, c.text);
+    }
 }
 
 TEST(TypedReadingVx10, EveryLabelNormal) {
@@ -367,15 +398,19 @@ TEST(TypedReading, TheDocsTableMatchesTheMeanings) {
 
 // The line's number times the label's scale, by another road: strtod on the text as written.
 std::optional<double> expectedValue(MeterFamily family, std::span<const std::uint8_t> f,
-                                    const std::string& line, int scale, bool capacitance) {
+                                    const std::string& line, const LabelMeaning& meaning) {
+    const bool capacitance = meaning.quantity == Q::Capacitance;
+    const bool dbm = meaning.label == "dBm";
+    const int scale = meaning.scaleExponent;
     static const std::regex number(R"(^[ +-](\d+\.?\d*|\.\d+)(E([+-]\d{1,2}))?$)");
     std::smatch m;
     const std::string body = withoutTerminator(line).substr(4);
     if (!std::regex_match(body, m, number)) return none;
     int exponent = m[3].matched ? std::stoi(m[3].str()) : 0;
-    if (capacitance) {
+    if (capacitance || dbm) {
         if (f.size() < 19 || (f[17] != '+' && f[17] != '-') || f[18] < '0' || f[18] > '9') return none;
-        exponent = (f[17] == '-' ? -1 : 1) * (f[18] - '0') - (family == F::Vx90 ? 1 : 0);
+        exponent = (f[17] == '-' ? -1 : 1) * (f[18] - '0') -
+                   (capacitance && family == F::Vx90 ? 1 : 0);
     } else {
         exponent += scale;
     }
@@ -448,8 +483,7 @@ TEST(TypedReadingProperty, ValueIsTheLinesNumberTimesTheScale) {
         }
         const auto meaning = labelMeaning(family, r.label);
         ASSERT_TRUE(meaning);
-        const auto expected = expectedValue(family, f, r.line, meaning->scaleExponent,
-                                            meaning->quantity == Q::Capacitance);
+        const auto expected = expectedValue(family, f, r.line, *meaning);
         ASSERT_EQ(r.value, expected);
         if (r.value) {
             ++valued;

@@ -1,9 +1,16 @@
 #include "platform/component/component_loader.h"
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -68,6 +75,117 @@ std::string boundedText(const char* text, std::size_t limit = 200) {
     return text ? std::string(text, ::strnlen(text, limit)) : std::string();
 }
 
+// The ELF identity of the running program (class, byte order, machine), read from the header
+// of the object this code is in.
+struct ElfIdentity {
+    unsigned char elfClass;
+    unsigned char byteOrder;
+    ElfW(Half) machine;
+};
+
+const ElfIdentity& runningIdentity() {
+    static const ElfIdentity identity = [] {
+        ElfIdentity own{ELFCLASSNONE, ELFDATANONE, EM_NONE};
+        static const char inThisObject = 0;
+        Dl_info info{};
+        if (::dladdr(&inThisObject, &info) != 0 && info.dli_fbase) {
+            const auto* header = static_cast<const ElfW(Ehdr)*>(info.dli_fbase);
+            if (std::memcmp(header->e_ident, ELFMAG, SELFMAG) == 0) {
+                own = {header->e_ident[EI_CLASS], header->e_ident[EI_DATA], header->e_machine};
+            }
+        }
+        return own;
+    }();
+    return identity;
+}
+
+// Reads exactly `size` bytes at `offset`; false when the file has fewer.
+bool readAt(int fd, void* data, std::size_t size, std::uint64_t offset) {
+    auto* bytes = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t got = ::pread(fd, bytes, size, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        bytes += got;
+        size -= static_cast<std::size_t>(got);
+        offset += static_cast<std::uint64_t>(got);
+    }
+    return true;
+}
+
+// The end of `count` entries of `entrySize` bytes from `offset`, saturated instead of
+// wrapping round.
+std::uint64_t tableEnd(std::uint64_t offset, std::uint64_t count, std::uint64_t entrySize) {
+    const std::uint64_t limit = UINT64_MAX;
+    if (entrySize != 0 && count > (limit - offset) / entrySize) return limit;
+    return offset + count * entrySize;
+}
+
+std::string truncatedReason(std::uint64_t size, std::uint64_t needed) {
+    return "truncated: " + std::to_string(size) + " bytes, its headers need " +
+           std::to_string(needed) + " bytes";
+}
+
+// Why the open file `fd` must not be handed to the dynamic loader; empty when it may. The
+// loader maps the file's segments and reads past its end as a bus error (SIGBUS) that ends
+// the process without a word, so a file shorter than its own headers say is refused here;
+// so is anything that is not a shared object for this machine.
+std::string unloadableReason(int fd) {
+    const std::string notForThisMachine = "not a shared library for this machine";
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::strerror(errno);
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+
+    std::array<unsigned char, EI_NIDENT> ident{};
+    if (!readAt(fd, ident.data(), ident.size(), 0) ||
+        std::memcmp(ident.data(), ELFMAG, SELFMAG) != 0) {
+        return notForThisMachine + " (it is not an ELF file)";
+    }
+    const ElfIdentity& own = runningIdentity();
+    if (ident[EI_CLASS] != own.elfClass || ident[EI_DATA] != own.byteOrder) {
+        return notForThisMachine + " (its ELF class or byte order differs)";
+    }
+    ElfW(Ehdr) header{};
+    if (!readAt(fd, &header, sizeof header, 0)) return truncatedReason(size, sizeof header);
+    if (header.e_machine != own.machine) {
+        return notForThisMachine + " (it is for machine " + std::to_string(header.e_machine) +
+               ", this program for " + std::to_string(own.machine) + ")";
+    }
+    if (header.e_type != ET_DYN) return notForThisMachine + " (it is not a shared object)";
+    if (header.e_phnum > 0 && header.e_phentsize != sizeof(ElfW(Phdr))) {
+        return notForThisMachine + " (its program headers have an unknown size)";
+    }
+
+    // With very many entries the counts live in the first section header.
+    std::uint64_t programHeaders = header.e_phnum;
+    std::uint64_t sections = header.e_shnum;
+    std::uint64_t needed = sizeof header;
+    if (header.e_shoff != 0) {
+        ElfW(Shdr) first{};
+        if ((header.e_phnum == PN_XNUM || header.e_shnum == 0) &&
+            header.e_shentsize == sizeof first &&
+            readAt(fd, &first, sizeof first, header.e_shoff)) {
+            if (header.e_phnum == PN_XNUM) programHeaders = first.sh_info;
+            if (header.e_shnum == 0) sections = first.sh_size;
+        }
+        needed = std::max(needed, tableEnd(header.e_shoff, sections, header.e_shentsize));
+    }
+    needed = std::max(needed, tableEnd(header.e_phoff, programHeaders, header.e_phentsize));
+    if (size < needed) return truncatedReason(size, needed);
+
+    for (std::uint64_t i = 0; i < programHeaders; ++i) {
+        ElfW(Phdr) segment{};
+        if (!readAt(fd, &segment, sizeof segment, header.e_phoff + i * sizeof segment)) {
+            return truncatedReason(size, needed);
+        }
+        if (segment.p_type == PT_LOAD && segment.p_filesz > 0) {
+            needed = std::max(needed, tableEnd(segment.p_offset, 1, segment.p_filesz));
+        }
+    }
+    if (size < needed) return truncatedReason(size, needed);
+    return {};
+}
+
 template <class Fn>
 Fn entryPoint(void* handle, const char* name) {
     return reinterpret_cast<Fn>(::dlsym(handle, name));
@@ -95,11 +213,17 @@ public:
         // file that someone else could have replaced must not run in this process.
         std::error_code ec;
         const bool exists = std::filesystem::exists(path, ec);
-        try {
-            openTrustedFile(path, "the library");
-        } catch (const ComponentError& e) {
-            throw LibraryError(exists ? LibraryError::Kind::Refused : LibraryError::Kind::Missing,
-                               path, e.what());
+        const FileDescriptor file = [&] {
+            try {
+                return openTrustedFile(path, "the library");
+            } catch (const ComponentError& e) {
+                throw LibraryError(
+                    exists ? LibraryError::Kind::Refused : LibraryError::Kind::Missing, path,
+                    e.what());
+            }
+        }();
+        if (const std::string why = unloadableReason(file.get()); !why.empty()) {
+            throw LibraryError(LibraryError::Kind::NotLoadable, path, why);
         }
         void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {

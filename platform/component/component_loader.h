@@ -23,7 +23,9 @@ public:
         RelativePath,   // the path is not absolute
         Missing,        // there is no file at the path; detail: the message of trying to read it
         Refused,        // not a regular file, or fails the trust rule; detail: the message
-        NotLoadable,    // the dynamic loader refused it; detail: its message
+        NotLoadable,    // not a whole shared library for this machine (shorter than its
+                        // headers say, not ELF, another machine), or the dynamic loader
+                        // refused it; detail: the reason or the loader's message
         NotAComponent,  // it lacks an entry point; detail: the entry point's name
     };
 
@@ -89,7 +91,8 @@ public:
     ComponentObject create(std::string_view name);
 
     // The library at the absolute `path`, loaded if it is not yet. It is checked before the
-    // dynamic loader sees it (a regular file that passes the trust rule). Throws LibraryError.
+    // dynamic loader sees it (a regular file that passes the trust rule, an ELF shared object
+    // for this machine and no shorter than its headers say). Throws LibraryError.
     ComponentLibrary library(const std::filesystem::path& path);
 
     // Unloads the libraries that report nothing of theirs alive and that no ComponentLibrary

@@ -37,9 +37,11 @@ TEST_F(TervinDecodeCli, PlainAndJsonOutput) {
     };
     for (const auto& c : cases) {
         const auto r = decode(c.args, input);
-        EXPECT_EQ(r.exitCode, 0) << r.err;
+        // The empty frame the decoder rejects is an error of the run, after the rest.
+        EXPECT_EQ(r.exitCode, 2) << r.err;
         EXPECT_EQ(r.out, c.out) << testing::PrintToString(c.args);
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err,
+                  "tervin-decode: line 4: the decoder rejected the frame: subscript out of range\n");
     }
 }
 
@@ -51,11 +53,16 @@ TEST_F(TervinDecodeCli, HeldLineCarriesUnlessFresh) {
 }
 
 TEST_F(TervinDecodeCli, BadLinesAreReportedAndTheRestDecoded) {
-    const auto r = decode({}, kDc + "\nnot hex\n" + kDc.substr(0, 7) + "\n" + kDc + "\n");
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.out, "DCV, 1.23456E+0\nDCV, 1.23456E+0\n");
-    EXPECT_THAT(r.err, HasSubstr("tervin-decode: line 2: column 1: 'n' is not a hex digit"));
-    EXPECT_THAT(r.err, HasSubstr("tervin-decode: line 3: column 7: a byte needs two hex digits"));
+    for (const auto& args : {std::vector<std::string>{}, {"--fresh"}}) {
+        const auto r = decode(args, kDc + "\nnot hex\n" + kDc.substr(0, 7) + "\n10 02 00 07\n" +
+                                        kDc + "\n");
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, "DCV, 1.23456E+0\nerror: subscript out of range\nDCV, 1.23456E+0\n");
+        EXPECT_EQ(r.err,
+                  "tervin-decode: line 2: column 1: 'n' is not a hex digit\n"
+                  "tervin-decode: line 3: column 7: a byte needs two hex digits\n"
+                  "tervin-decode: line 4: the decoder rejected the frame: subscript out of range\n");
+    }
 }
 
 TEST_F(TervinDecodeCli, FileArgumentAndErrors) {

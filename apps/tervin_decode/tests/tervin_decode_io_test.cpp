@@ -11,6 +11,7 @@
 #include <map>
 
 #include "apps/tervin_decode/tests/tervin_decode_fixture.h"
+#include "tests/support/files.h"
 #include "tests/support/meter_frames.h"
 #include "tests/support/process_runner.h"
 
@@ -83,6 +84,23 @@ TEST_F(TervinDecodeIo, OnlyRegularFilesAndPipesAreRead) {
     }
 }
 
+// A registered library that is cut short later is refused with a message, not loaded into a
+// bus error.
+TEST_F(TervinDecodeIo, ARegisteredLibraryTruncatedLaterIsRefused) {
+    const std::string library = m_dir.path() + "/libtervin2.so.1";
+    support::writeFile(library, support::readFile(TERVIN2_LIBRARY), 0644);
+    const auto reg = runProcess({COMPONENT_REGISTER, library}, {}, env());
+    ASSERT_EQ(reg.exitCode, 0) << reg.err;
+    ASSERT_EQ(::truncate(library.c_str(), 5000), 0);
+
+    const auto r = decode({}, kDc + "\n");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_THAT(r.err, StartsWith("tervin-decode: cannot load " + library +
+                                  " for class \"Tervin2.BmClass2\": truncated: 5000 bytes, "
+                                  "its headers need "));
+    EXPECT_EQ(r.out, "");
+}
+
 TEST_F(TervinDecodeIo, AFailedWriteIsReportedWithExitCode1) {
     std::string many;
     for (int i = 0; i < 20000; ++i) many += kDc + "\n";  // well beyond one output buffer
@@ -118,7 +136,8 @@ TEST_F(TervinDecodeIo, LinesTooLongForAFrameAreReportedInBoundedMemory) {
         {"at the end, without a line break", kDc + "\n" + longHex, kDcOut,
          "tervin-decode: line 2: longer than 64 KiB, not a frame\n"},
         {"just short enough", kDc.substr(0, 12) + std::string(64 * 1024 - 13, ' ') + "\n",
-         "error: subscript out of range\n", ""},
+         "error: subscript out of range\n",
+         "tervin-decode: line 1: the decoder rejected the frame: subscript out of range\n"},
     };
     for (const auto& c : cases) {
         const auto r = decode({}, c.input);

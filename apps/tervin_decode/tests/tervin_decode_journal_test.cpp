@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "tests/support/meter_frames.h"
@@ -94,6 +95,9 @@ TEST_F(TervinDecodeJournal, BadLinesAndBadCommandLines) {
         {"bad bytes", {"--journal", path}, 2, "line 3: column 37: a byte needs two hex digits", ""},
         {"journal and a frame file", {"--journal", path, path}, 2, "usage:", ""},
         {"missing value", {"--journal"}, 2, "--journal needs a value", ""},
+        {"empty value, not standard input", {"--journal", ""}, 2,
+         "tervin-decode: --journal needs a file name (- for standard input), not an empty one\n",
+         ""},
         {"missing file", {"--journal", path + ".none"}, 1, "cannot open", ""},
     };
     for (const auto& c : cases) {
@@ -104,6 +108,30 @@ TEST_F(TervinDecodeJournal, BadLinesAndBadCommandLines) {
             EXPECT_EQ(r.out, c.out) << c.name;
         }
     }
+}
+
+// A file that is no journal stops after a few lines with one message; bad lines before the
+// first entry of a real journal are each reported and the journal is replayed.
+TEST_F(TervinDecodeJournal, InputThatIsNoJournalStopsWithOneMessage) {
+    std::string csv = "time,value\n";
+    for (int i = 0; i < 1000; ++i) csv += kTime + ",1.23456\n";
+    const std::string notJournal = write(csv);
+    const ProcessResult r = decode({"--journal", notJournal});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "tervin-decode: " + notJournal +
+                         " is not a link journal: none of its first 5 lines is an entry (line 1: "
+                         "\"time,value\" is not a direction (request, received, discarded or "
+                         "reply)); not read further\n");
+
+    std::string lateStart;
+    for (int i = 0; i < 4; ++i) lateStart += "junk\n";
+    const std::string journal = write(lateStart + "reply " + kTime + " " + kDc + "\njunk\n");
+    const ProcessResult j = decode({"--journal", journal});
+    EXPECT_EQ(j.exitCode, 2);
+    EXPECT_EQ(j.out, "DCV, 1.23456E+0\n");
+    EXPECT_EQ(std::count(j.err.begin(), j.err.end(), '\n'), 5) << j.err;
+    EXPECT_THAT(j.err, HasSubstr("line 6: "));
 }
 
 }  // namespace

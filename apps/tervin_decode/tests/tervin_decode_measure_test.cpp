@@ -33,7 +33,9 @@ TEST_F(TervinDecodeMeasure, OneObjectAFrameWithTheKeysInOrder) {
     // The limit line is not held over: every frame gets a new decoder.
     const auto r =
         decode({"--measure"}, kDcLimit + "\n" + kMilliamps + "\n" + kDc.substr(0, 5) + "\n");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_EQ(r.err,
+              "tervin-decode: line 3: the decoder rejected the frame: subscript out of range\n");
     EXPECT_EQ(r.out,
               "{\"line\":\"DCV, 1.00000E+3\\r\\n\",\"label\":\"DCV\",\"quantity\":\"voltage\","
               "\"coupling\":\"DC\",\"unit\":\"V\",\"value\":null,\"overload\":true,"
@@ -43,7 +45,7 @@ TEST_F(TervinDecodeMeasure, OneObjectAFrameWithTheKeysInOrder) {
               "\"text\":\"-12.345 mA DC\"}\n"
               "{\"error\":\"subscript out of range\"}\n");
 
-    // From a journal: reply frames only, and no "0".
+    // From a journal: reply frames only, and no "0"; each keeps the time it was received.
     const std::string journal = m_dir.path() + "/link.journal";
     std::ofstream(journal) << "request " << kTime << " " << support::hexLine(support::request())
                            << "\nreply " << kTime << " " << kUnsettled << "\nreply " << kTime << " "
@@ -51,7 +53,8 @@ TEST_F(TervinDecodeMeasure, OneObjectAFrameWithTheKeysInOrder) {
     const auto j = decode({"--measure", "--journal", journal});
     EXPECT_EQ(j.exitCode, 0) << j.err;
     EXPECT_EQ(j.out,
-              "{\"line\":\"DCV, 1.23456E+0\\r\\n\",\"label\":\"DCV\",\"quantity\":\"voltage\","
+              "{\"timestamp\":\"" + kTime + "\","
+              "\"line\":\"DCV, 1.23456E+0\\r\\n\",\"label\":\"DCV\",\"quantity\":\"voltage\","
               "\"coupling\":\"DC\",\"unit\":\"V\",\"value\":1.23456,\"overload\":false,"
               "\"text\":\"1.23456 V DC\"}\n");
 }

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "platform/component/component_registry.h"
 #include "platform/component/registry_file.h"
 #include "tests/support/expect_throw.h"
+#include "tests/support/files.h"
 #include "tests/support/meter_frames.h"
 #include "tests/support/process_runner.h"
 
@@ -297,6 +299,35 @@ TEST_F(ComponentLayer, RegisterToolErrors) {
         const auto r = registerTool({plainLibrary});
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_THAT(r.err, HasSubstr("is not a component library (it has no DllRegisterServer)"));
+    }
+}
+
+// The dynamic loader reads a file shorter than its headers say as a bus error that ends the
+// process without a word; such a file, and one that is no ELF shared object, is refused first.
+TEST_F(ComponentLayer, DamagedLibrariesAndEmptyPathsAreRefusedWithOneLine) {
+    TempDir dir;
+    const std::string truncated = dir.path() + "/libtervin2.so.1";
+    support::writeFile(truncated, support::readFile(TERVIN2_LIBRARY).substr(0, 5000));
+    const std::string text = dir.path() + "/libtext.so";
+    support::writeFile(text, "not a library\n");
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        {{truncated}, 1, "cannot load " + truncated + ": truncated: 5000 bytes, its headers need "},
+        {{"--unregister", truncated}, 1, "truncated: 5000 bytes"},
+        {{text}, 1,
+         "cannot load " + text + ": not a shared library for this machine (it is not an ELF file)"},
+        {{""}, 2, "component-register: LIBRARY is an empty path; name the library file\n"},
+        {{"--unregister", ""}, 2, "component-register: LIBRARY is an empty path"},
+        {{"--system", ""}, 2, "component-register: LIBRARY is an empty path"},
+    };
+    for (const auto& c : cases) {
+        const auto r = registerTool(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << testing::PrintToString(c.args) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.err));
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
 }
 
