@@ -111,11 +111,26 @@ int main(int argc, char** argv) {
         cpuWarm = threadCpuSeconds();
         warmAt = Clock::now();
     });
+    // The last minute apart: the plot's cost grows with the data it holds until its lines
+    // are as long as the plot is wide.
+    double cpuLate = 0;
+    Clock::time_point lateAt;
+    QTimer::singleShot(std::chrono::seconds(std::max(10, seconds - 60)), [&] {
+        cpuLate = threadCpuSeconds();
+        lateAt = Clock::now();
+    });
+    // Resident memory once a minute.
+    std::vector<long> residentByMinute;
+    QTimer minutes;
+    QObject::connect(&minutes, &QTimer::timeout, [&] { residentByMinute.push_back(residentKiB()); });
+    minutes.start(60s);
     QTimer::singleShot(std::chrono::seconds(seconds), &app, &QApplication::quit);
     window.start();
     app.exec();
-    const double cpu = threadCpuSeconds() - cpuWarm;
+    const double cpuEnd = threadCpuSeconds();
+    const double cpu = cpuEnd - cpuWarm;
     const double wall = std::chrono::duration<double>(Clock::now() - warmAt).count();
+    const double lateWall = std::chrono::duration<double>(Clock::now() - lateAt).count();
     const long rssEnd = residentKiB();
     done = true;
     meterThread.join();
@@ -139,6 +154,13 @@ int main(int argc, char** argv) {
     std::printf("reply to repainted digits, ms: median %.2f  p95 %.2f  max %.2f\n",
                 percentile(delays, 0.5), percentile(delays, 0.95), percentile(delays, 1.0));
     std::printf("window thread CPU after the first 10 s: %.2f %% of a core\n", 100.0 * cpu / wall);
+    std::printf("window thread CPU over the last %.0f s: %.2f %% of a core\n", lateWall,
+                100.0 * (cpuEnd - cpuLate) / lateWall);
     std::printf("resident memory: %ld KiB after 10 s, %ld KiB at %d s\n", rssWarm, rssEnd, seconds);
+    if (!residentByMinute.empty()) {
+        std::printf("resident memory each minute, KiB:");
+        for (const long kib : residentByMinute) std::printf(" %ld", kib);
+        std::printf("\n");
+    }
     return 0;
 }
