@@ -80,6 +80,9 @@ QSize DigitLabel::sizeHint() const {
 }
 
 void DigitLabel::changeEvent(QEvent* event) {
+    // The cached pictures hold the font and the text colour.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
+        m_glyphs.clear();
     if (event->type() == QEvent::FontChange) {
         m_sizeHint = QSize();
         updateGeometry();
@@ -88,11 +91,9 @@ void DigitLabel::changeEvent(QEvent* event) {
 }
 
 void DigitLabel::paintEvent(QPaintEvent*) {
-    const QString key = font().key() + palette().color(foregroundRole()).name() +
-                        QString::number(devicePixelRatioF());
-    if (key != m_glyphsFor) {
+    if (devicePixelRatioF() != m_glyphsRatio) {  // moved to a screen of another density
         m_glyphs.clear();
-        m_glyphsFor = key;
+        m_glyphsRatio = devicePixelRatioF();
     }
     // Right-aligned in the room for the widest value, as on the meter: the last digit stays
     // beside the unit whatever the length of the value.

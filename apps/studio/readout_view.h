@@ -37,7 +37,7 @@ private:
 
     QString m_text;
     QHash<QChar, QPixmap> m_glyphs;
-    QString m_glyphsFor;  // font, colour and pixel ratio of the cached pictures
+    qreal m_glyphsRatio = 0;  // device pixel ratio of the cached pictures
     mutable QSize m_sizeHint;
 };
 

@@ -41,6 +41,10 @@ public:
     // The same, the current function kept from the last call (after a reset, say).
     void showStats(const StatsBook& book);
 
+    // Whether the row marked is that of `function` and `unit`.
+    bool marks(const std::string& function, const std::string& unit) const {
+        return m_function == function && m_unit == unit;
+    }
     // The marked row; -1 for none.
     int markedRow() const { return m_marked; }
     // What the marked row's function cell starts with.

@@ -327,8 +327,6 @@ void StudioWindow::onReading(const capture::Reading& reading) {
             .count());
     const decoders::TypedReading& typed = reading.typed;
     m_lastReading = typed;
-    const capture::Pacing pacing = capture::pacingFor(typed.line);
-    m_replyDue = pacing.request + pacing.timeOut + kReplyRoom;
     // The digits first: they are what a person watches.
     const QString title = functionTitle(typed);
     m_readout->showReading(typed, at, title);
@@ -347,11 +345,8 @@ void StudioWindow::onReading(const capture::Reading& reading) {
         m_stats.add(point.title, typed.unit, typed.overload ? std::nullopt : typed.value,
                     typed.resolution);
         // The table follows once a second; a new function at once, so that its row is marked.
-        const bool newFunction = point.title != m_statsFunction || typed.unit != m_statsUnit;
-        m_statsFunction = point.title;
-        m_statsUnit = typed.unit;
-        if (newFunction || !m_stateClock.isActive()) {
-            m_statsTable->showStats(m_stats, m_statsFunction, m_statsUnit);
+        if (!m_statsTable->marks(point.title, typed.unit) || !m_stateClock.isActive()) {
+            m_statsTable->showStats(m_stats, point.title, typed.unit);
             m_statsDirty = false;
         } else {
             m_statsDirty = true;
@@ -453,8 +448,11 @@ void StudioWindow::updateState() {
 
 void StudioWindow::updateReadoutMark() {
     if (!m_session) return;
+    // The next reply is due within the last reading's pacing, with room.
+    const capture::Pacing pacing = capture::pacingFor(m_lastReading.line);
+    const std::chrono::milliseconds due = pacing.request + pacing.timeOut + kReplyRoom;
     const std::chrono::milliseconds silentFor = m_session->sinceLastReply();
-    m_readout->setMark(readoutMark(m_session->state(), silentFor, m_replyDue), silentFor);
+    m_readout->setMark(readoutMark(m_session->state(), silentFor, due), silentFor);
 }
 
 void StudioWindow::updateHealth() {

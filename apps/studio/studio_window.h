@@ -121,7 +121,6 @@ private:
     FileChooser m_chooseFile;
     ConnectionChooser m_chooseConnection;
     decoders::TypedReading m_lastReading;
-    std::chrono::milliseconds m_replyDue{2500};  // the last reading's pacing, with room
 
     QAction* m_startAction = nullptr;
     QAction* m_recordAction = nullptr;
@@ -153,8 +152,6 @@ private:
     QTimer m_stateClock;  // counts a silent meter's seconds; keeps the plot's time running
     bool m_healthDirty = false;  // the counters changed since shown
     bool m_statsDirty = false;   // the statistics changed since shown
-    std::string m_statsFunction;  // the function and unit of the latest reading
-    std::string m_statsUnit;
     // What full screen hid, to show again.
     struct ShownPanels {
         bool plot = true, stats = true, events = false, tools = true;
