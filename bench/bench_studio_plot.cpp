@@ -1,5 +1,5 @@
 // Lodrix Studio's plot over 24 hours at the fastest pacing (432,000 points, one every 200 ms):
-// the cost of one redraw (decimation, handing the lines to Qt Charts, painting the chart) and
+// the cost of one redraw (decimation, handing the lines to the plot, painting it) and
 // the memory the points take. Run offscreen:
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_studio_plot
 #include <QApplication>

@@ -1,19 +1,10 @@
 #include "apps/studio/plot_view.h"
 
-#include <QAreaSeries>
-#include <QCategoryAxis>
 #include <QDateTime>
 #include <QEvent>
 #include <QFontMetricsF>
-#include <QGraphicsPolygonItem>
-#include <QGraphicsRectItem>
-#include <QGraphicsSimpleTextItem>
-#include <QGraphicsScene>
 #include <QKeyEvent>
-#include <QLineSeries>
 #include <QMouseEvent>
-#include <QScatterSeries>
-#include <QValueAxis>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -31,9 +22,7 @@ constexpr double kPanStep = 0.1;
 constexpr double kMarkSize = 11.0;  // px, the over-range triangles
 constexpr double kDotSize = 7.0;    // px, a lone reading
 constexpr double kSwatch = 12.0;    // px, the key's samples
-// Category labels must differ; equal tick texts ("12:00" on two days) are told apart by
-// zero-width spaces.
-const QChar kZeroWidth(0x200B);
+constexpr double kLineWidth = 1.5;  // px
 
 bool darkPalette(const QPalette& palette) {
     return palette.color(QPalette::Base).lightnessF() < 0.5;
@@ -43,90 +32,148 @@ int utcOffsetAt(std::int64_t ms) {
     return QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc();
 }
 
+QPolygonF triangle(double x, double top, double size) {
+    return QPolygonF({QPointF(x, top), QPointF(x + size / 2, top + size),
+                      QPointF(x - size / 2, top + size)});
+}
+
 }  // namespace
 
+// The times without a link (a solid tint) and without a reply (a hatch of another hue, so that
+// the kinds differ in more than colour), over the whole height, beneath the grid and the data.
+class PlotShading : public QCPAbstractItem {
+public:
+    explicit PlotShading(QCustomPlot* plot) : QCPAbstractItem(plot) {}
+
+    std::vector<std::pair<double, double>> gaps;
+    std::vector<std::pair<double, double>> silences;
+    QBrush gapBrush;
+    QBrush silenceBrush;
+
+    double selectTest(const QPointF&, bool, QVariant*) const override { return -1; }
+
+protected:
+    void draw(QCPPainter* painter) override {
+        const QRect area = clipRect();
+        QCPAxis* time = parentPlot()->xAxis;
+        painter->setPen(Qt::NoPen);
+        using Stretches = std::vector<std::pair<double, double>>;
+        const std::pair<const Stretches*, QBrush> kinds[] = {{&gaps, gapBrush}, {&silences, silenceBrush}};
+        for (const auto& [stretches, brush] : kinds) {
+            painter->setBrush(brush);
+            for (const auto& [from, to] : *stretches) {
+                const double left = std::max<double>(time->coordToPixel(from), area.left());
+                const double right = std::min<double>(time->coordToPixel(to), area.right() + 1);
+                if (right > left)
+                    painter->drawRect(QRectF(left, area.top(), right - left, area.height()));
+            }
+        }
+    }
+};
+
+// The over-range marks (a triangle at the top edge, "OL" under the first of each bunch) and the
+// key above the plot, right-aligned, naming what is in view: "No link", "No reply",
+// "Over range (OL)".
+class PlotMarks : public QCPAbstractItem {
+public:
+    explicit PlotMarks(QCustomPlot* plot) : QCPAbstractItem(plot) { setClipToAxisRect(false); }
+
+    struct KeyEntry {
+        QString text;
+        QBrush brush;
+        QPen pen;
+        bool triangle = false;
+    };
+    std::vector<double> marks;  // times
+    std::vector<double> texts;  // times of the marks with "OL" beneath
+    std::vector<KeyEntry> key;  // right to left
+    QString markText;
+    QBrush markBrush;
+    QPen markPen;
+    QColor textColour;
+    QFont font;
+
+    double selectTest(const QPointF&, bool, QVariant*) const override { return -1; }
+
+protected:
+    void draw(QCPPainter* painter) override {
+        const QRect area = parentPlot()->axisRect()->rect();
+        QCPAxis* time = parentPlot()->xAxis;
+        painter->setFont(font);
+        const QFontMetricsF metrics(font);
+        painter->setPen(markPen);
+        painter->setBrush(markBrush);
+        for (double t : marks) painter->drawPolygon(triangle(time->coordToPixel(t), area.top() + 1, kMarkSize));
+        painter->setPen(textColour);
+        for (double t : texts)
+            painter->drawText(QPointF(time->coordToPixel(t) - metrics.horizontalAdvance(markText) / 2,
+                                      area.top() + kMarkSize + 3 + metrics.ascent()),
+                              markText);
+
+        double right = area.right();
+        const double baseline = area.top() - 4 - metrics.descent();
+        for (const KeyEntry& entry : key) {
+            const double width = metrics.horizontalAdvance(entry.text);
+            painter->setPen(textColour);
+            painter->drawText(QPointF(right - width, baseline), entry.text);
+            const double left = right - width - kSwatch - 4;
+            const double top = baseline - (metrics.ascent() + kSwatch) / 2 + metrics.descent() / 2;
+            painter->setPen(entry.pen);
+            painter->setBrush(entry.brush);
+            if (entry.triangle)
+                painter->drawPolygon(triangle(left + kSwatch / 2, top, kSwatch));
+            else
+                painter->drawRect(QRectF(left, top, kSwatch, kSwatch));
+            right = left - 16;
+        }
+    }
+};
+
 PlotView::PlotView(const PlotStore& store, QWidget* parent)
-    : QChartView(new QChart, parent),
+    : QCustomPlot(parent),
       m_store(store),
       m_now([] { return QDateTime::currentMSecsSinceEpoch(); }) {
     setObjectName("plotView");
-    setRenderHint(QPainter::Antialiasing, false);
     setFocusPolicy(Qt::StrongFocus);
-    setDragMode(QGraphicsView::NoDrag);
-    setRubberBand(QChartView::NoRubberBand);
-    QChart* c = chart();
-    c->setAnimationOptions(QChart::NoAnimation);
-    c->setBackgroundRoundness(0);
-    c->setPlotAreaBackgroundVisible(true);
-    // The legend of Qt Charts would list every line; the key above the plot names only what
-    // needs a name, and room for it is kept so that the plot does not jump.
-    c->legend()->hide();
-    c->setMargins(QMargins(4, 6 + static_cast<int>(QFontMetricsF(font()).height()), 8, 4));
-    const auto makeKey = [&](KeyEntry& entry, QAbstractGraphicsShapeItem* swatch,
-                             const QString& text) {
-        entry.swatch = swatch;
-        entry.text = new QGraphicsSimpleTextItem(text, c);
-        entry.swatch->setVisible(false);
-        entry.text->setVisible(false);
-    };
-    makeKey(m_keyNoLink, new QGraphicsRectItem(0, 0, kSwatch, kSwatch, c), tr("No link"));
-    makeKey(m_keyNoReply, new QGraphicsRectItem(0, 0, kSwatch, kSwatch, c), tr("No reply"));
-    makeKey(m_keyOverRange,
-            new QGraphicsPolygonItem(QPolygonF({QPointF(kSwatch / 2, 0), QPointF(kSwatch, kSwatch),
-                                                QPointF(0, kSwatch)}),
-                                     c),
-            tr("Over range (OL)"));
+    // Antialiased wide lines cost the raster engine tens of times more than plain ones, and
+    // every refresh draws the whole picture; only the few round marks are smoothed.
+    setNotAntialiasedElements(QCP::aeAll);
+    setAntialiasedElements(QCP::aeScatters);
+    setPlottingHint(QCP::phFastPolylines, true);
+    // Room above the plot for the key, so that the plot does not jump when it appears.
+    const QFontMetricsF metrics(font());
+    axisRect()->setMinimumMargins(QMargins(4, 10 + static_cast<int>(metrics.height()), 16, 4));
 
-    m_timeAxis = new QCategoryAxis(this);
-    m_timeAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    m_timeAxis->setTitleText(tr("Time"));
-    m_valueAxis = new QValueAxis(this);
-    m_valueAxis->setTickType(QValueAxis::TicksDynamic);
-    c->addAxis(m_timeAxis, Qt::AlignBottom);
-    c->addAxis(m_valueAxis, Qt::AlignLeft);
-
-    const auto attach = [&](QAbstractSeries* series) {
-        c->addSeries(series);
-        series->attachAxis(m_timeAxis);
-        series->attachAxis(m_valueAxis);
-    };
-    const auto makeAreas = [&](std::vector<QAreaSeries*>& areas, const QString& name) {
-        for (int i = 0; i < kMostGaps; ++i) {
-            auto* area = new QAreaSeries(new QLineSeries(this), new QLineSeries(this));
-            area->setName(name);
-            area->setPen(Qt::NoPen);
-            attach(area);
-            areas.push_back(area);
-        }
-    };
-    makeAreas(m_gapAreas, tr("No link"));
-    makeAreas(m_silenceAreas, tr("No reply"));
-    for (int i = 0; i < kMostLines; ++i) {
-        auto* line = new QLineSeries(this);
-        line->setPointsVisible(false);
-        attach(line);
-        m_lines.push_back(line);
+    m_timeTicker.reset(new QCPAxisTickerText);
+    m_valueTicker.reset(new QCPAxisTickerText);
+    xAxis->setTicker(m_timeTicker);
+    yAxis->setTicker(m_valueTicker);
+    xAxis->setLabel(tr("Time"));
+    for (QCPAxis* axis : {xAxis, yAxis}) {
+        axis->setSubTicks(false);
+        axis->setTickLength(0, 4);
+        axis->grid()->setSubGridVisible(false);
     }
-    m_dots = new QScatterSeries(this);
-    m_dots->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-    m_dots->setMarkerSize(kDotSize);
-    attach(m_dots);
-    m_overRange = new QScatterSeries(this);
-    m_overRange->setName(tr("Over range (OL)"));
-    m_overRange->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
-    m_overRange->setMarkerSize(kMarkSize);
-    attach(m_overRange);
-    m_overRangeText = new QScatterSeries(this);
-    m_overRangeText->setMarkerSize(1.0);
-    m_overRangeText->setPointLabelsFormat(tr("OL"));
-    m_overRangeText->setPointLabelsVisible(true);
-    m_overRangeText->setPointLabelsClipping(false);
-    attach(m_overRangeText);
+    // A frame around the plot: the axes opposite, without ticks.
+    for (QCPAxis* axis : {xAxis2, yAxis2}) {
+        axis->setVisible(true);
+        axis->setTicks(false);
+        axis->setTickLabels(false);
+        axis->grid()->setVisible(false);
+    }
+
+    m_shading = new PlotShading(this);
+    m_shading->setLayer(QStringLiteral("background"));
+    m_lines = addGraph();
+    m_dots = addGraph();
+    m_dots->setLineStyle(QCPGraph::lsNone);
+    m_dots->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, kDotSize));
+    m_marks = new PlotMarks(this);
+    m_marks->setLayer(QStringLiteral("overlay"));
+    m_marks->markText = tr("OL");
     applyPalette();
 
     m_refreshTimer.setSingleShot(true);
-    // The chart's items move with every refresh; an index of them would be rebuilt each time.
-    scene()->setItemIndexMethod(QGraphicsScene::NoIndex);
     m_refreshTimer.setInterval(kRefreshIntervalMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] {
         if (m_dirty && !m_paused) refresh();
@@ -151,8 +198,7 @@ void PlotView::dataChanged() {
         refresh();
         return;
     }
-    if (!m_refreshTimer.isActive())
-        m_refreshTimer.start(static_cast<int>(kRefreshIntervalMs - since));
+    if (!m_refreshTimer.isActive()) m_refreshTimer.start(static_cast<int>(kRefreshIntervalMs - since));
 }
 
 void PlotView::setPaused(bool paused) {
@@ -174,30 +220,24 @@ void PlotView::setClock(std::function<std::int64_t()> now) {
     m_now = std::move(now);
 }
 
+QRect PlotView::plotArea() const {
+    return axisRect()->rect();
+}
+
 QString PlotView::valueAxisTitle() const {
-    return m_valueAxis->titleText();
-}
-
-QStringList PlotView::timeTickLabels() const {
-    QStringList labels = m_timeLabels;
-    for (QString& label : labels) label.remove(kZeroWidth);
-    return labels;
-}
-
-QList<qint64> PlotView::timeTickTimes() const {
-    return m_timeTicks;
+    return yAxis->label();
 }
 
 QColor PlotView::lineColor() const {
-    return m_lines.front()->pen().color();
+    return m_lines->pen().color();
 }
 
 QColor PlotView::labelColor() const {
-    return m_valueAxis->labelsBrush().color();
+    return yAxis->tickLabelColor();
 }
 
 QColor PlotView::backgroundColor() const {
-    return chart()->backgroundBrush().color();
+    return m_background;
 }
 
 void PlotView::applyPalette() {
@@ -207,127 +247,87 @@ void PlotView::applyPalette() {
     const QColor base = p.color(QPalette::Base);
     const QColor text = p.color(QPalette::WindowText);
     const QColor plotText = p.color(QPalette::Text);
-    QChart* c = chart();
-    setBackgroundBrush(window);
-    c->setBackgroundBrush(window);
-    c->setBackgroundPen(Qt::NoPen);
-    c->setPlotAreaBackgroundBrush(base);
-    c->setPlotAreaBackgroundPen(QPen(mixColours(base, plotText, 0.45), 1.0));
-    c->setTitleBrush(text);
-    c->legend()->setLabelColor(text);
-    for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(m_timeAxis),
-                                static_cast<QAbstractAxis*>(m_valueAxis)}) {
-        axis->setLabelsColor(text);
-        axis->setTitleBrush(text);
-        axis->setLinePen(QPen(mixColours(window, text, 0.55), 1.0));
-        axis->setGridLinePen(QPen(mixColours(base, plotText, 0.16), 1.0));
-        axis->setShadesVisible(false);
+    m_background = window;
+    setBackground(window);
+    axisRect()->setBackground(base);
+    const QPen frame(mixColours(base, plotText, 0.45), 1.0);
+    const QPen axisLine(mixColours(window, text, 0.55), 1.0);
+    const QPen grid(mixColours(base, plotText, 0.16), 1.0);
+    for (QCPAxis* axis : {xAxis, yAxis}) {
+        axis->setBasePen(axisLine);
+        axis->setTickPen(axisLine);
+        axis->setTickLabelColor(text);
+        axis->setLabelColor(text);
+        axis->setTickLabelFont(font());
+        QFont title = font();
+        title.setBold(true);
+        axis->setLabelFont(title);
+        axis->grid()->setPen(grid);
+        axis->grid()->setZeroLinePen(grid);
     }
+    for (QCPAxis* axis : {xAxis2, yAxis2}) axis->setBasePen(frame);
+
     QPen pen(dark ? QColor(110, 180, 255) : QColor(20, 90, 200));
-    pen.setWidthF(1.5);
-    for (QLineSeries* line : m_lines) line->setPen(pen);
-    m_dots->setColor(pen.color());
-    m_dots->setBorderColor(pen.color());
+    pen.setWidthF(kLineWidth);
+    m_lines->setPen(pen);
+    m_dots->setPen(QPen(pen.color()));
+    m_dots->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, pen.color(), pen.color(), kDotSize));
 
     const QColor warning = dark ? QColor(255, 120, 100) : QColor(200, 30, 30);
-    m_overRange->setColor(warning);
-    m_overRange->setBorderColor(dark ? QColor(255, 200, 190) : QColor(120, 0, 0));
-    m_overRangeText->setColor(Qt::transparent);
-    m_overRangeText->setBorderColor(Qt::transparent);
-    m_overRangeText->setPointLabelsColor(warning);
+    const QPen warningEdge(dark ? QColor(255, 200, 190) : QColor(120, 0, 0), 1.0);
+    m_marks->markBrush = warning;
+    m_marks->markPen = warningEdge;
+    m_marks->textColour = text;
+    m_marks->font = font();
 
-    // No link: a solid tint. No reply: a hatch of another hue, so the kinds differ in more than
-    // colour; the legend names both.
     const QColor noLink = dark ? QColor(255, 90, 90, 70) : QColor(220, 60, 60, 55);
     QColor noReply = dark ? QColor(240, 190, 70) : QColor(170, 110, 0);
     noReply.setAlpha(dark ? 150 : 140);
-    for (QAreaSeries* area : m_gapAreas) {
-        area->setBrush(noLink);
-        area->setPen(Qt::NoPen);
-    }
-    for (QAreaSeries* area : m_silenceAreas) {
-        area->setBrush(QBrush(noReply, Qt::BDiagPattern));
-        area->setPen(Qt::NoPen);
-    }
-    const QPen keyPen(mixColours(window, text, 0.6), 1.0);
-    m_keyNoLink.swatch->setBrush(noLink);
-    m_keyNoReply.swatch->setBrush(QBrush(noReply, Qt::BDiagPattern));
-    m_keyOverRange.swatch->setBrush(warning);
-    for (KeyEntry* entry : {&m_keyNoLink, &m_keyNoReply, &m_keyOverRange}) {
-        entry->swatch->setPen(entry == &m_keyOverRange ? m_overRange->pen() : keyPen);
-        entry->text->setBrush(text);
-        entry->text->setFont(font());
-    }
-}
-
-void PlotView::layOutKey() {
-    // Right-aligned above the plot area, in the room kept by the chart's top margin.
-    const QRectF area = chart()->plotArea();
-    double right = area.right();
-    for (KeyEntry* entry : {&m_keyOverRange, &m_keyNoReply, &m_keyNoLink}) {
-        if (!entry->text->isVisible()) continue;
-        const QRectF textBox = entry->text->boundingRect();
-        const double y = area.top() - textBox.height() - 3.0;
-        entry->text->setPos(right - textBox.width(), y);
-        entry->swatch->setPos(right - textBox.width() - kSwatch - 4.0,
-                              y + (textBox.height() - kSwatch) / 2.0);
-        right -= textBox.width() + kSwatch + 16.0;
-    }
+    m_shading->gapBrush = noLink;
+    m_shading->silenceBrush = QBrush(noReply, Qt::BDiagPattern);
 }
 
 void PlotView::changeEvent(QEvent* event) {
-    QChartView::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+    QCustomPlot::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::FontChange) {
         applyPalette();
         dataChanged();
     }
 }
 
-int PlotView::shadeStretches(const std::deque<PlotGap>& stretches, std::vector<QAreaSeries*>& areas,
-                             double low, double high) {
-    int drawn = 0;
-    std::size_t slot = 0;
+std::vector<std::pair<double, double>> PlotView::visibleStretches(
+    const std::deque<PlotGap>& stretches) const {
+    std::vector<std::pair<double, double>> shown;
     std::int64_t now = m_store.lastTime().value_or(m_range.t1);
     if (m_capturing) now = std::max(now, m_now());
-    for (auto it = stretches.rbegin(); it != stretches.rend() && slot < areas.size(); ++it) {
+    for (auto it = stretches.rbegin(); it != stretches.rend() && shown.size() < kMostGaps; ++it) {
         const std::int64_t from = it->from;
         const std::int64_t to = std::max(it->to.value_or(now), from + 1);
         if (to < m_range.t0) break;
         if (from > m_range.t1) continue;
-        QAreaSeries* area = areas[slot++];
-        area->upperSeries()->replace({QPointF(from, high), QPointF(to, high)});
-        area->lowerSeries()->replace({QPointF(from, low), QPointF(to, low)});
-        ++drawn;
+        shown.emplace_back(static_cast<double>(from), static_cast<double>(to));
     }
-    for (; slot < areas.size(); ++slot) {
-        if (areas[slot]->upperSeries()->count() == 0) continue;
-        areas[slot]->upperSeries()->clear();
-        areas[slot]->lowerSeries()->clear();
-    }
-    return drawn;
+    return shown;
 }
 
 void PlotView::updateTimeAxis() {
-    const QFontMetricsF metrics(m_timeAxis->labelsFont());
+    const QFontMetricsF metrics(xAxis->tickLabelFont());
     const double labelWidth = metrics.horizontalAdvance(QStringLiteral("00:00:00"));
-    const double width = chart()->plotArea().width();
+    const double width = plotArea().width() > 0 ? plotArea().width() : this->width() - 80.0;
     const int most = std::clamp(static_cast<int>(width / (labelWidth * 1.7)), 2, 8);
     const TimeTicks ticks = timeTicks(m_range.t0, m_range.t1, most, utcOffsetAt);
     QStringList labels;
     QList<qint64> times;
     for (const TimeTick& tick : ticks.ticks) {
-        QString label = QString::fromStdString(tick.label);
-        while (labels.contains(label)) label += kZeroWidth;
-        labels.append(label);
+        labels.append(QString::fromStdString(tick.label));
         times.append(tick.t);
     }
-    m_timeAxis->setRange(static_cast<qreal>(m_range.t0), static_cast<qreal>(m_range.t1));
+    xAxis->setRange(static_cast<double>(m_range.t0), static_cast<double>(m_range.t1));
     if (labels == m_timeLabels && times == m_timeTicks) return;
-    for (const QString& old : m_timeAxis->categoriesLabels()) m_timeAxis->remove(old);
-    const qint64 start = std::min<qint64>(m_range.t0, times.value(0, m_range.t0)) - 1;
-    m_timeAxis->setStartValue(static_cast<qreal>(start));
+    m_timeTicker->clear();
     for (qsizetype i = 0; i < labels.size(); ++i)
-        m_timeAxis->append(labels[i], static_cast<qreal>(times[i]));
+        m_timeTicker->addTick(static_cast<double>(times[i]), labels[i]);
     m_timeLabels = labels;
     m_timeTicks = times;
 }
@@ -364,8 +364,10 @@ void PlotView::refresh() {
         first = *last - PlotViewport::kEmptySpanMs;
     }
     m_range = m_viewport.range(first, last);
-    const QRectF plotArea = chart()->plotArea();
-    const int columns = std::max(16, static_cast<int>(plotArea.width()));
+    // The plot area of the last layout; before the first one, the widget less its margins.
+    QRect area = plotArea();
+    if (area.width() <= 0 || area.height() <= 0) area = rect().adjusted(80, 30, -16, -50);
+    const int columns = std::max(16, area.width());
 
     // The runs of the shown function that reach into the range, newest first, and the finest
     // resolution among them.
@@ -397,91 +399,81 @@ void PlotView::refresh() {
     const int prefixExponent = static_cast<int>(std::lround(std::log10(prefix.factor)));
     std::optional<int> shownResolution;
     if (resolution) shownResolution = *resolution + prefixExponent;
-    const int mostValueTicks = std::clamp(static_cast<int>(plotArea.height() / 40.0), 3, 8);
+    const int mostValueTicks = std::clamp(static_cast<int>(area.height() / 40.0), 3, 8);
     const ValueTicks ticks =
         valueTicks(any ? std::optional(low * prefix.factor) : std::nullopt,
                    any ? std::optional(high * prefix.factor) : std::nullopt, shownResolution,
                    mostValueTicks);
-    // Qt Charts lays out every tick at each change: a wider range with the old, finer step
-    // (or the reverse) would make thousands of them for a moment. A coarser step goes first.
-    const bool coarser = ticks.step > m_valueAxis->tickInterval();
-    if (coarser) m_valueAxis->setTickInterval(ticks.step);
-    if (m_valueAxis->min() != ticks.low || m_valueAxis->max() != ticks.high)
-        m_valueAxis->setRange(ticks.low, ticks.high);
-    if (!coarser && m_valueAxis->tickInterval() != ticks.step) m_valueAxis->setTickInterval(ticks.step);
-    if (m_valueAxis->tickAnchor() != ticks.first) m_valueAxis->setTickAnchor(ticks.first);
-    const QString format = QStringLiteral("%.%1f").arg(ticks.decimals);
-    if (m_valueAxis->labelFormat() != format) m_valueAxis->setLabelFormat(format);
+    yAxis->setRange(ticks.low, ticks.high);
+    if (ticks.step != m_valueStep || ticks.decimals != m_valueDecimals ||
+        m_valueTicker->ticks().isEmpty() || m_valueTicker->ticks().firstKey() != ticks.first) {
+        m_valueTicker->clear();
+        for (int i = 0; i < ticks.count; ++i) {
+            double value = ticks.first + i * ticks.step;
+            if (std::abs(value) < ticks.step * 1e-9) value = 0.0;  // no "-0.00"
+            m_valueTicker->addTick(value, QString::number(value, 'f', ticks.decimals));
+        }
+    }
     m_valueStep = ticks.step;
     m_valueDecimals = ticks.decimals;
 
-    // Each run cut at its over-range marks into pieces: lines, or dots for a lone reading;
-    // the marks at the top edge, one a pixel column, "OL" at the first of each bunch.
-    const double msPerPixel = static_cast<double>(m_range.t1 - m_range.t0) /
-                              std::max(1.0, plotArea.width());
-    const double valuePerPixel = (ticks.high - ticks.low) / std::max(1.0, plotArea.height());
-    const double markY = ticks.high - (kMarkSize / 2.0 + 1.0) * valuePerPixel;
-    // Point labels sit above their point: the point goes low enough for "OL" to stand under
-    // the marks.
-    const double textHeight = QFontMetricsF(m_overRangeText->pointLabelsFont()).height();
-    const double textY = ticks.high - (kMarkSize + textHeight + 5.0) * valuePerPixel;
-    std::vector<QList<QPointF>> pieces;  // newest first
-    QList<QPointF> dots;
-    std::vector<std::int64_t> marks;
-    for (const std::vector<PlotPoint>& run : reduced) {
-        std::size_t end = run.size();
-        // Back to front, so that the newest pieces come first.
-        for (std::size_t i = run.size(); i-- > 0;) {
-            if (!run[i].overRange() && i > 0) continue;
-            const std::size_t from = run[i].overRange() ? i + 1 : i;
-            if (end > from) {
-                QList<QPointF> piece;
-                piece.reserve(static_cast<qsizetype>(end - from));
-                for (std::size_t k = from; k < end; ++k)
-                    piece.append(QPointF(static_cast<qreal>(run[k].t), run[k].v * prefix.factor));
-                if (piece.size() == 1)
-                    dots.append(piece.front());
-                else
-                    pieces.push_back(std::move(piece));
+    // Each run cut at its over-range marks into pieces: lines, or dots for a lone reading; the
+    // pieces joined into one line with a break (NaN) between them, oldest first.
+    QVector<double> lineTimes;
+    QVector<double> lineValues;
+    QVector<double> dotTimes;
+    QVector<double> dotValues;
+    std::vector<double> marks;
+    m_drawnLines = 0;
+    m_drawnPoints = 0;
+    for (auto run = reduced.rbegin(); run != reduced.rend(); ++run) {
+        std::size_t from = 0;
+        for (std::size_t i = 0; i <= run->size(); ++i) {
+            const bool breaks = i == run->size() || (*run)[i].overRange();
+            if (!breaks) continue;
+            if (i - from == 1) {
+                dotTimes.append(static_cast<double>((*run)[from].t));
+                dotValues.append((*run)[from].v * prefix.factor);
+            } else if (i - from > 1) {
+                if (!lineTimes.isEmpty()) {
+                    lineTimes.append(static_cast<double>((*run)[from].t));
+                    lineValues.append(qQNaN());
+                }
+                for (std::size_t k = from; k < i; ++k) {
+                    lineTimes.append(static_cast<double>((*run)[k].t));
+                    lineValues.append((*run)[k].v * prefix.factor);
+                }
+                ++m_drawnLines;
+                m_drawnPoints += static_cast<int>(i - from);
             }
-            if (run[i].overRange() && run[i].t >= m_range.t0 && run[i].t <= m_range.t1)
-                marks.push_back(run[i].t);
-            end = i;
+            if (i < run->size() && (*run)[i].t >= m_range.t0 && (*run)[i].t <= m_range.t1)
+                marks.push_back(static_cast<double>((*run)[i].t));
+            from = i + 1;
         }
     }
+    m_lines->setData(lineTimes, lineValues, true);
+    m_dots->setData(dotTimes, dotValues, true);
+    m_drawnDots = static_cast<int>(dotTimes.size());
+    m_drawnPoints += m_drawnDots;
+
+    // The marks one a pixel column, "OL" at the first of each bunch.
     std::sort(marks.begin(), marks.end());
-    QList<QPointF> markPoints;
-    QList<QPointF> textPoints;
+    const double msPerPixel = static_cast<double>(m_range.t1 - m_range.t0) / std::max(1, area.width());
+    m_marks->marks.clear();
+    m_marks->texts.clear();
     double lastMark = -INFINITY;
     double lastText = -INFINITY;
-    for (std::int64_t t : marks) {
-        const double x = static_cast<double>(t);
-        if (x - lastMark < msPerPixel) continue;
+    for (double t : marks) {
+        if (t - lastMark < msPerPixel) continue;
         // A new bunch: more than a mark's width from the last mark, room for its text.
-        if (x - lastMark > kMarkSize * msPerPixel && x - lastText > 30.0 * msPerPixel) {
-            textPoints.append(QPointF(x, textY));
-            lastText = x;
+        if (t - lastMark > kMarkSize * msPerPixel && t - lastText > 30.0 * msPerPixel) {
+            m_marks->texts.push_back(t);
+            lastText = t;
         }
-        markPoints.append(QPointF(x, markY));
-        lastMark = x;
+        m_marks->marks.push_back(t);
+        lastMark = t;
     }
-    m_overRange->replace(markPoints);
-    m_overRangeText->replace(textPoints);
-    m_dots->replace(dots);
-    m_drawnOverRange = static_cast<int>(markPoints.size());
-    m_drawnDots = static_cast<int>(dots.size());
-    m_drawnPoints = m_drawnDots;
-    m_drawnLines = 0;
-    for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        QLineSeries* line = m_lines[i];
-        if (i >= pieces.size()) {
-            if (line->count() > 0) line->clear();
-            continue;
-        }
-        line->replace(pieces[i]);
-        m_drawnPoints += static_cast<int>(pieces[i].size());
-        ++m_drawnLines;
-    }
+    m_drawnOverRange = static_cast<int>(m_marks->marks.size());
 
     updateTimeAxis();
     QString title;
@@ -490,25 +482,27 @@ void PlotView::refresh() {
         const QString unit = QString::fromStdString(prefix.symbol + m_shownKey->unit);
         if (!unit.isEmpty()) title += QStringLiteral(" [%1]").arg(unit);
     }
-    if (m_valueAxis->titleText() != title) m_valueAxis->setTitleText(title);
+    if (yAxis->label() != title) yAxis->setLabel(title);
 
-    // The times without a link and without a reply, shaded over the whole height.
-    m_drawnGaps = shadeStretches(m_store.gaps(), m_gapAreas, ticks.low, ticks.high);
-    m_drawnSilences = shadeStretches(m_store.silences(), m_silenceAreas, ticks.low, ticks.high);
-    const std::pair<KeyEntry*, bool> shown[] = {{&m_keyNoLink, m_drawnGaps > 0},
-                                                {&m_keyNoReply, m_drawnSilences > 0},
-                                                {&m_keyOverRange, m_drawnOverRange > 0}};
-    for (const auto& [entry, visible] : shown) {
-        entry->swatch->setVisible(visible);
-        entry->text->setVisible(visible);
-    }
-    layOutKey();
+    // The times without a link and without a reply, and the key for what is in view.
+    m_shading->gaps = visibleStretches(m_store.gaps());
+    m_shading->silences = visibleStretches(m_store.silences());
+    m_drawnGaps = static_cast<int>(m_shading->gaps.size());
+    m_drawnSilences = static_cast<int>(m_shading->silences.size());
+    m_marks->key.clear();
+    if (m_drawnOverRange > 0)
+        m_marks->key.push_back({tr("Over range (OL)"), m_marks->markBrush, m_marks->markPen, true});
+    const QPen keyPen(mixColours(palette().color(QPalette::Window),
+                                 palette().color(QPalette::WindowText), 0.6), 1.0);
+    if (m_drawnSilences > 0) m_marks->key.push_back({tr("No reply"), m_shading->silenceBrush, keyPen});
+    if (m_drawnGaps > 0) m_marks->key.push_back({tr("No link"), m_shading->gapBrush, keyPen});
+    replot();
 }
 
 double PlotView::anchorAt(const QPointF& position) const {
-    const QRectF area = chart()->plotArea();
+    const QRect area = plotArea();
     if (area.width() <= 0) return 1.0;
-    return std::clamp((mapToScene(position.toPoint()).x() - area.left()) / area.width(), 0.0, 1.0);
+    return std::clamp((position.x() - area.left()) / area.width(), 0.0, 1.0);
 }
 
 void PlotView::zoomAbout(double factor, double anchor) {
@@ -537,12 +531,12 @@ void PlotView::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    QChartView::mousePressEvent(event);
+    QCustomPlot::mousePressEvent(event);
 }
 
 void PlotView::mouseMoveEvent(QMouseEvent* event) {
-    if (!m_dragFrom) return QChartView::mouseMoveEvent(event);
-    const double width = chart()->plotArea().width();
+    if (!m_dragFrom) return QCustomPlot::mouseMoveEvent(event);
+    const double width = plotArea().width();
     if (width <= 0) return;
     const double fraction = -(event->position().x() - m_dragFrom->x()) / width;
     const auto shift = static_cast<std::int64_t>(
@@ -557,7 +551,7 @@ void PlotView::mouseReleaseEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    QChartView::mouseReleaseEvent(event);
+    QCustomPlot::mouseReleaseEvent(event);
 }
 
 void PlotView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -586,14 +580,14 @@ void PlotView::keyPressEvent(QKeyEvent* event) {
             refresh();
             break;
         default:
-            QChartView::keyPressEvent(event);
+            QCustomPlot::keyPressEvent(event);
             return;
     }
     event->accept();
 }
 
 void PlotView::resizeEvent(QResizeEvent* event) {
-    QChartView::resizeEvent(event);
+    QCustomPlot::resizeEvent(event);
     dataChanged();
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QChartView>
 #include <QElapsedTimer>
 #include <QPoint>
 #include <QStringList>
@@ -12,20 +11,14 @@
 
 #include "apps/studio/core/plot_store.h"
 #include "apps/studio/core/plot_viewport.h"
-
-QT_BEGIN_NAMESPACE
-class QAbstractGraphicsShapeItem;
-class QAreaSeries;
-class QGraphicsSimpleTextItem;
-class QCategoryAxis;
-class QLineSeries;
-class QScatterSeries;
-class QValueAxis;
-QT_END_NAMESPACE
+#include "qcustomplot.h"
 
 namespace studio {
 
-// The live plot on Qt Charts: the series of the current function over wall-clock time, each
+class PlotShading;
+class PlotMarks;
+
+// The live plot on QCustomPlot: the series of the current function over wall-clock time, each
 // run of it a line of its own, a lone reading a dot, over-range readings a break in the line
 // and a mark at the top edge, the times without a link and without a reply shaded each their
 // own way. The value axis names the function and its unit and never ticks finer than the
@@ -33,7 +26,7 @@ namespace studio {
 // the widget's palette. Draws what the store's decimation gives for the visible range and the
 // plot's width, so the cost does not grow with the hours held. Wheel or +/- zooms, dragging or
 // the arrow keys pan, Home (or a double click) follows the latest readings again.
-class PlotView : public QChartView {
+class PlotView : public QCustomPlot {
     Q_OBJECT
 
 public:
@@ -65,6 +58,8 @@ public:
 
     PlotViewport& timeViewport() { return m_viewport; }
     PlotViewport::Range visibleRange() const { return m_range; }
+    // The rectangle the data is drawn in, in widget coordinates.
+    QRect plotArea() const;
     // What is drawn, for tests and the benchmark.
     int drawnLines() const { return m_drawnLines; }
     int drawnPoints() const { return m_drawnPoints; }
@@ -73,8 +68,8 @@ public:
     int drawnGaps() const { return m_drawnGaps; }            // without a link
     int drawnSilences() const { return m_drawnSilences; }    // without a reply
     QString valueAxisTitle() const;
-    QStringList timeTickLabels() const;
-    QList<qint64> timeTickTimes() const;
+    QStringList timeTickLabels() const { return m_timeLabels; }
+    QList<qint64> timeTickTimes() const { return m_timeTicks; }
     double valueTickStep() const { return m_valueStep; }
     int valueDecimals() const { return m_valueDecimals; }
     std::optional<SeriesKey> shownKey() const { return m_shownKey; }
@@ -99,29 +94,19 @@ private:
     double anchorAt(const QPointF& position) const;
     void applyPalette();
     void updateTimeAxis();
-    void layOutKey();
-    int shadeStretches(const std::deque<PlotGap>& stretches, std::vector<QAreaSeries*>& areas,
-                       double low, double high);
+    // The stretches that reach into the visible range, newest first, at most kMostGaps.
+    std::vector<std::pair<double, double>> visibleStretches(const std::deque<PlotGap>& stretches) const;
 
     const PlotStore& m_store;
     PlotViewport m_viewport;
     PlotViewport::Range m_range;
-    QCategoryAxis* m_timeAxis = nullptr;
-    QValueAxis* m_valueAxis = nullptr;
-    std::vector<QLineSeries*> m_lines;
-    QScatterSeries* m_dots = nullptr;           // runs of a single reading
-    QScatterSeries* m_overRange = nullptr;      // a triangle at the top edge per mark
-    QScatterSeries* m_overRangeText = nullptr;  // "OL" beside the first of a run of marks
-    std::vector<QAreaSeries*> m_gapAreas;
-    std::vector<QAreaSeries*> m_silenceAreas;
-    // The key above the plot, for what is in view: "No link", "No reply", "Over range (OL)".
-    struct KeyEntry {
-        QAbstractGraphicsShapeItem* swatch = nullptr;
-        QGraphicsSimpleTextItem* text = nullptr;
-    };
-    KeyEntry m_keyNoLink;
-    KeyEntry m_keyNoReply;
-    KeyEntry m_keyOverRange;
+    QCPGraph* m_lines = nullptr;      // every run of the shown function, NaN between runs
+    QCPGraph* m_dots = nullptr;       // runs of a single reading
+    QCPGraph* m_overRange = nullptr;  // a triangle at the top edge per mark
+    QSharedPointer<QCPAxisTickerText> m_timeTicker;
+    QSharedPointer<QCPAxisTickerText> m_valueTicker;
+    PlotShading* m_shading = nullptr;  // the times without a link and without a reply
+    PlotMarks* m_marks = nullptr;      // "OL" under the marks and the key above the plot
     QTimer m_refreshTimer;
     QTimer m_clockTimer;
     QElapsedTimer m_sinceRefresh;
@@ -134,6 +119,7 @@ private:
     std::optional<SeriesKey> m_shownKey;
     QStringList m_timeLabels;
     QList<qint64> m_timeTicks;
+    QColor m_background;
     double m_valueStep = 0.0;
     int m_valueDecimals = 0;
     int m_drawnLines = 0;

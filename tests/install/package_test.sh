@@ -27,7 +27,7 @@ echo "$unit" | grep -qx 'ExecStart=/usr/bin/lodrix-log --port %i $LODRIX_LOG_OPT
 [ "$(dpkg-deb -f "$deb" Package)" = lodrix ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = 1.0.0 ] || fail "version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in libqt6core6 libqt6widgets6 libqt6serialport6 libqt6charts6 xdg-utils; do
+for dep in libqt6core6 libqt6widgets6 libqt6serialport6 libqcustomplot2.1-qt6 xdg-utils; do
     echo "$depends" | grep -q "$dep" || fail "Depends lacks $dep: $depends"
 done
 dpkg-deb -f "$deb" Description | grep -q "Data Convert for VX-90" || fail "description"

@@ -71,24 +71,24 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         view.refresh();
         const auto before = view.visibleRange();
-        const QPoint middle = view.viewport()->rect().center();
-        QWheelEvent wheel(middle, view.viewport()->mapToGlobal(middle), QPoint(), QPoint(0, 120),
+        const QPoint middle = view.rect().center();
+        QWheelEvent wheel(middle, view.mapToGlobal(middle), QPoint(), QPoint(0, 120),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(view.viewport(), &wheel);
+        QApplication::sendEvent(&view, &wheel);
         const auto zoomed = view.visibleRange();
         QVERIFY(zoomed.t1 - zoomed.t0 < before.t1 - before.t0);
         QVERIFY(zoomed.t0 > before.t0 && zoomed.t1 < before.t1);  // about the middle
 
-        QTest::mousePress(view.viewport(), Qt::LeftButton, {}, middle);
+        QTest::mousePress(&view, Qt::LeftButton, {}, middle);
         QMouseEvent move(QEvent::MouseMove, middle + QPoint(200, 0),
-                         view.viewport()->mapToGlobal(middle + QPoint(200, 0)), Qt::NoButton,
+                         view.mapToGlobal(middle + QPoint(200, 0)), Qt::NoButton,
                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view.viewport(), &move);
-        QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, middle + QPoint(200, 0));
+        QApplication::sendEvent(&view, &move);
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, middle + QPoint(200, 0));
         const auto dragged = view.visibleRange();
         QVERIFY(dragged.t0 < zoomed.t0);  // dragged right: earlier times come into view
         QCOMPARE(dragged.t1 - dragged.t0, zoomed.t1 - zoomed.t0);
-        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, middle);
+        QTest::mouseDClick(&view, Qt::LeftButton, {}, middle);
         QVERIFY(view.timeViewport().following());
     }
 
@@ -289,7 +289,7 @@ private slots:
 
         // In the picture: the labels left of the plot and the line inside it stand out.
         const QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QRect plot = view.mapFromScene(view.chart()->plotArea()).boundingRect();
+        const QRect plot = view.plotArea();
         const QColor background = image.pixelColor(2, image.height() / 2);
         QVERIFY(luminance(background) < 0.25);
         int brightLabelPixels = 0;

@@ -103,30 +103,27 @@
 <context>
     <name>studio::PlotView</name>
     <message>
-        <location filename="../plot_view.cpp" line="73"/>
-        <location filename="../plot_view.cpp" line="103"/>
+        <location filename="../plot_view.cpp" line="497"/>
         <source>No reply</source>
         <translation>応答なし</translation>
     </message>
     <message>
-        <location filename="../plot_view.cpp" line="78"/>
-        <location filename="../plot_view.cpp" line="115"/>
+        <location filename="../plot_view.cpp" line="494"/>
         <source>Over range (OL)</source>
         <translation>オーバーレンジ (OL)</translation>
     </message>
     <message>
-        <location filename="../plot_view.cpp" line="82"/>
+        <location filename="../plot_view.cpp" line="151"/>
         <source>Time</source>
         <translation>時刻</translation>
     </message>
     <message>
-        <location filename="../plot_view.cpp" line="121"/>
+        <location filename="../plot_view.cpp" line="173"/>
         <source>OL</source>
         <translation>OL</translation>
     </message>
     <message>
-        <location filename="../plot_view.cpp" line="72"/>
-        <location filename="../plot_view.cpp" line="102"/>
+        <location filename="../plot_view.cpp" line="498"/>
         <source>No link</source>
         <translation>接続なし</translation>
     </message>
@@ -134,37 +131,37 @@
 <context>
     <name>studio::ReadoutView</name>
     <message>
-        <location filename="../readout_view.cpp" line="155"/>
+        <location filename="../readout_view.cpp" line="156"/>
         <source>No reading yet</source>
         <translation>まだ測定値がありません</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="208"/>
+        <location filename="../readout_view.cpp" line="209"/>
         <source>Line: %1</source>
         <translation>行: %1</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="210"/>
+        <location filename="../readout_view.cpp" line="211"/>
         <source>Reading of %1</source>
         <translation>%1 の測定値</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="217"/>
+        <location filename="../readout_view.cpp" line="218"/>
         <source>CONNECTING</source>
         <translation>接続中</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="219"/>
+        <location filename="../readout_view.cpp" line="220"/>
         <source>NO REPLY %1 s</source>
         <translation>応答なし %1 秒</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="221"/>
+        <location filename="../readout_view.cpp" line="222"/>
         <source>NO LINK</source>
         <translation>リンクなし</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="222"/>
+        <location filename="../readout_view.cpp" line="223"/>
         <source>STOPPED</source>
         <translation>停止</translation>
     </message>
@@ -301,7 +298,7 @@
     </message>
     <message>
         <location filename="../studio_window.cpp" line="126"/>
-        <location filename="../studio_window.cpp" line="432"/>
+        <location filename="../studio_window.cpp" line="427"/>
         <source>Start</source>
         <translation>開始</translation>
     </message>
@@ -312,7 +309,7 @@
     </message>
     <message>
         <location filename="../studio_window.cpp" line="133"/>
-        <location filename="../studio_window.cpp" line="538"/>
+        <location filename="../studio_window.cpp" line="536"/>
         <source>Record…</source>
         <translation>記録…</translation>
     </message>
@@ -352,22 +349,22 @@
         <translation>測定値をコピー</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="517"/>
+        <location filename="../studio_window.cpp" line="515"/>
         <source>Recording to %1</source>
         <translation>%1 に記録しています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="518"/>
+        <location filename="../studio_window.cpp" line="516"/>
         <source>Recording to %1, link journal %2</source>
         <translation>%1 に記録しています(リンクジャーナル %2)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="531"/>
+        <location filename="../studio_window.cpp" line="529"/>
         <source>Recording saved: 1 row in %1</source>
         <translation>記録を保存しました: %1 に 1 行</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="532"/>
+        <location filename="../studio_window.cpp" line="530"/>
         <source>Recording saved: %1 rows in %2</source>
         <translation>記録を保存しました: %2 に %1 行</translation>
     </message>
@@ -377,80 +374,80 @@
         <translation>%2 の %1 — Lodrix Studio</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="424"/>
+        <location filename="../studio_window.cpp" line="419"/>
         <source>Recording stopped: writing the CSV file failed: %1</source>
         <translation>記録を停止しました: CSV ファイルに書き込めません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="385"/>
+        <location filename="../studio_window.cpp" line="380"/>
         <source>%1; trying again every %2 s</source>
         <translation>%1 %2 秒ごとに再接続を試みます。</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="395"/>
+        <location filename="../studio_window.cpp" line="390"/>
         <source>Link back after %1 s</source>
         <translation>%1 秒後に接続が戻りました</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="401"/>
+        <location filename="../studio_window.cpp" line="396"/>
         <source>The meter on %1 has not answered for %2 s. Check that it is switched on, that its PC link (RS-232 output) is enabled, that the cable is plugged in at both ends, and that this is its port (Connection…).</source>
         <translation>%1 のメーターが %2 秒間応答しません。電源が入っているか、PC リンク(RS-232 出力)が有効か、ケーブルが両端で接続されているか、このポートで正しいか(接続…)を確認してください。</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="418"/>
+        <location filename="../studio_window.cpp" line="413"/>
         <source>The meter answers again</source>
         <translation>メーターが再び応答しています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="425"/>
+        <location filename="../studio_window.cpp" line="420"/>
         <source>Recording stopped: writing the journal failed: %1</source>
         <translation>記録を停止しました: 通信ログに書き込めません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="432"/>
+        <location filename="../studio_window.cpp" line="427"/>
         <source>Stop</source>
         <translation>停止</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="438"/>
+        <location filename="../studio_window.cpp" line="433"/>
         <source>%1 (%2)</source>
         <translation>%1 (%2)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="441"/>
+        <location filename="../studio_window.cpp" line="436"/>
         <source>Reconnecting every %1 s</source>
         <translation>%1 秒ごとに再接続中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="443"/>
+        <location filename="../studio_window.cpp" line="438"/>
         <source>Capturing</source>
         <translation>取込中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="445"/>
+        <location filename="../studio_window.cpp" line="440"/>
         <source>Stopped</source>
         <translation>停止中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="463"/>
+        <location filename="../studio_window.cpp" line="461"/>
         <source>replies %1 · time-outs %2 · dropped frames %3 · discarded bytes %4</source>
         <translation>応答 %1 · タイムアウト %2 · 破棄フレーム %3 · 破棄バイト %4</translation>
     </message>
     <message numerus="yes">
-        <location filename="../studio_window.cpp" line="477"/>
+        <location filename="../studio_window.cpp" line="475"/>
         <source>Recording %1 · %n row(s) · %2</source>
         <translation>
             <numerusform>記録中 %1 · %n 行 · %2</numerusform>
         </translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="502"/>
+        <location filename="../studio_window.cpp" line="500"/>
         <source>Cannot record: the CSV file and the link journal would be one file, %1</source>
         <translation>記録できません: CSV ファイルと通信ログが同じファイル %1 になります</translation>
     </message>
     <message>
         <location filename="../studio_window.cpp" line="288"/>
-        <location filename="../studio_window.cpp" line="505"/>
+        <location filename="../studio_window.cpp" line="503"/>
         <source>Cannot record: %1</source>
         <translation>記録できません: %1</translation>
     </message>
@@ -471,7 +468,7 @@
         <translation>大きな数字で全画面表示</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="512"/>
+        <location filename="../studio_window.cpp" line="510"/>
         <source>Stop recording</source>
         <translation>記録を停止</translation>
     </message>
