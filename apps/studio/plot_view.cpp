@@ -32,6 +32,10 @@ int utcOffsetAt(std::int64_t ms) {
     return QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc();
 }
 
+QCPAxis::AxisType sideOf(std::size_t index) {
+    return index % 2 == 0 ? QCPAxis::atLeft : QCPAxis::atRight;
+}
+
 QPolygonF triangle(double x, double top, double size) {
     return QPolygonF({QPointF(x, top), QPointF(x + size / 2, top + size),
                       QPointF(x - size / 2, top + size)});
@@ -131,7 +135,6 @@ protected:
 
 PlotView::PlotView(const PlotStore& store, QWidget* parent)
     : QCustomPlot(parent),
-      m_store(store),
       m_now([] { return QDateTime::currentMSecsSinceEpoch(); }) {
     setObjectName("plotView");
     setFocusPolicy(Qt::StrongFocus);
@@ -145,16 +148,23 @@ PlotView::PlotView(const PlotStore& store, QWidget* parent)
     axisRect()->setMinimumMargins(QMargins(4, 10 + static_cast<int>(metrics.height()), 16, 4));
 
     m_timeTicker.reset(new QCPAxisTickerText);
-    m_valueTicker.reset(new QCPAxisTickerText);
     xAxis->setTicker(m_timeTicker);
-    yAxis->setTicker(m_valueTicker);
     xAxis->setLabel(tr("Time"));
-    for (QCPAxis* axis : {xAxis, yAxis}) {
+    // The first value axis on the left, the second on the right, more alternating outside.
+    for (QCPAxis* axis : {yAxis, yAxis2}) {
+        ValueAxis value;
+        value.axis = axis;
+        value.ticker.reset(new QCPAxisTickerText);
+        m_valueAxes.push_back(value);
+    }
+    for (QCPAxis* axis : {xAxis, yAxis, yAxis2}) {
         axis->setSubTicks(false);
         axis->setTickLength(0, 4);
         axis->grid()->setSubGridVisible(false);
     }
-    // A frame around the plot: the axes opposite, without ticks.
+    yAxis->setTicker(m_valueAxes[0].ticker);
+    yAxis2->setTicker(m_valueAxes[1].ticker);
+    // A frame around the plot: the axes opposite, without ticks while they have no unit.
     for (QCPAxis* axis : {xAxis2, yAxis2}) {
         axis->setVisible(true);
         axis->setTicks(false);
@@ -164,14 +174,9 @@ PlotView::PlotView(const PlotStore& store, QWidget* parent)
 
     m_shading = new PlotShading(this);
     m_shading->setLayer(QStringLiteral("background"));
-    m_lines = addGraph();
-    m_dots = addGraph();
-    m_dots->setLineStyle(QCPGraph::lsNone);
-    m_dots->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, kDotSize));
     m_marks = new PlotMarks(this);
     m_marks->setLayer(QStringLiteral("overlay"));
     m_marks->markText = tr("OL");
-    applyPalette();
 
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setInterval(kRefreshIntervalMs);
@@ -182,7 +187,41 @@ PlotView::PlotView(const PlotStore& store, QWidget* parent)
     connect(&m_clockTimer, &QTimer::timeout, this, [this] {
         if (!m_paused) refresh();
     });
+    setTraces({PlotTrace{&store, QColor(), true}});
+}
+
+void PlotView::setTraces(std::vector<PlotTrace> traces) {
+    for (TraceGraphs& graphs : m_graphs) {
+        removeGraph(graphs.lines);
+        removeGraph(graphs.dots);
+    }
+    m_graphs.clear();
+    m_traces = std::move(traces);
+    for (std::size_t i = 0; i < m_traces.size(); ++i) {
+        TraceGraphs graphs;
+        graphs.lines = addGraph(xAxis, yAxis);
+        graphs.dots = addGraph(xAxis, yAxis);
+        graphs.dots->setLineStyle(QCPGraph::lsNone);
+        m_graphs.push_back(graphs);
+    }
+    applyPalette();
     refresh();
+}
+
+PlotView::ValueAxis& PlotView::valueAxis(std::size_t index) {
+    while (m_valueAxes.size() <= index) {
+        QCPAxis* axis = axisRect()->addAxis(sideOf(m_valueAxes.size()));
+        ValueAxis added;
+        added.axis = axis;
+        added.ticker.reset(new QCPAxisTickerText);
+        axis->setTicker(added.ticker);
+        axis->setSubTicks(false);
+        axis->setTickLength(0, 4);
+        axis->grid()->setVisible(false);
+        m_valueAxes.push_back(added);
+        applyPalette();
+    }
+    return m_valueAxes[index];
 }
 
 void PlotView::dataChanged() {
@@ -190,8 +229,12 @@ void PlotView::dataChanged() {
     if (m_paused) return;
     // A new function is shown from its first reading on; after a quiet time the reading is
     // drawn at once; else with the next refresh.
-    const PlotSeries* current = m_store.currentSeries();
-    const bool newFunction = current && (!m_shownKey || !(current->key == *m_shownKey));
+    bool newFunction = false;
+    for (std::size_t i = 0; i < m_traces.size(); ++i) {
+        const PlotSeries* current = m_traces[i].store->currentSeries();
+        const auto& shown = m_graphs[i].shownKey;
+        if (current && m_traces[i].visible && (!shown || !(current->key == *shown))) newFunction = true;
+    }
     const qint64 since = m_sinceRefresh.isValid() ? m_sinceRefresh.elapsed() : kRefreshIntervalMs;
     if (newFunction || since >= kRefreshIntervalMs) {
         m_refreshTimer.stop();
@@ -228,8 +271,18 @@ QString PlotView::valueAxisTitle() const {
     return yAxis->label();
 }
 
+QStringList PlotView::valueAxisTitles() const {
+    QStringList titles;
+    for (std::size_t i = 0; i < m_shownAxes; ++i) titles.append(m_valueAxes[i].axis->label());
+    return titles;
+}
+
+std::optional<SeriesKey> PlotView::shownKey() const {
+    return m_graphs.empty() ? std::nullopt : m_graphs.front().shownKey;
+}
+
 QColor PlotView::lineColor() const {
-    return m_lines->pen().color();
+    return m_graphs.front().lines->pen().color();
 }
 
 QColor PlotView::labelColor() const {
@@ -238,6 +291,11 @@ QColor PlotView::labelColor() const {
 
 QColor PlotView::backgroundColor() const {
     return m_background;
+}
+
+QColor PlotView::traceColour(std::size_t index) const {
+    if (m_traces[index].colour.isValid()) return m_traces[index].colour;
+    return darkPalette(palette()) ? QColor(110, 180, 255) : QColor(20, 90, 200);
 }
 
 void PlotView::applyPalette() {
@@ -253,25 +311,31 @@ void PlotView::applyPalette() {
     const QPen frame(mixColours(base, plotText, 0.45), 1.0);
     const QPen axisLine(mixColours(window, text, 0.55), 1.0);
     const QPen grid(mixColours(base, plotText, 0.16), 1.0);
-    for (QCPAxis* axis : {xAxis, yAxis}) {
+    QFont title = font();
+    title.setBold(true);
+    std::vector<QCPAxis*> axes{xAxis};
+    for (const ValueAxis& value : m_valueAxes) axes.push_back(value.axis);
+    for (QCPAxis* axis : axes) {
         axis->setBasePen(axisLine);
         axis->setTickPen(axisLine);
         axis->setTickLabelColor(text);
         axis->setLabelColor(text);
         axis->setTickLabelFont(font());
-        QFont title = font();
-        title.setBold(true);
         axis->setLabelFont(title);
         axis->grid()->setPen(grid);
         axis->grid()->setZeroLinePen(grid);
     }
-    for (QCPAxis* axis : {xAxis2, yAxis2}) axis->setBasePen(frame);
+    xAxis2->setBasePen(frame);
+    if (m_shownAxes < 2) yAxis2->setBasePen(frame);
 
-    QPen pen(dark ? QColor(110, 180, 255) : QColor(20, 90, 200));
-    pen.setWidthF(kLineWidth);
-    m_lines->setPen(pen);
-    m_dots->setPen(QPen(pen.color()));
-    m_dots->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, pen.color(), pen.color(), kDotSize));
+    for (std::size_t i = 0; i < m_graphs.size(); ++i) {
+        QPen pen(traceColour(i));
+        pen.setWidthF(kLineWidth);
+        m_graphs[i].lines->setPen(pen);
+        m_graphs[i].dots->setPen(QPen(pen.color()));
+        m_graphs[i].dots->setScatterStyle(
+            QCPScatterStyle(QCPScatterStyle::ssDisc, pen.color(), pen.color(), kDotSize));
+    }
 
     const QColor warning = dark ? QColor(255, 120, 100) : QColor(200, 30, 30);
     const QPen warningEdge(dark ? QColor(255, 200, 190) : QColor(120, 0, 0), 1.0);
@@ -296,19 +360,28 @@ void PlotView::changeEvent(QEvent* event) {
     }
 }
 
-std::vector<std::pair<double, double>> PlotView::visibleStretches(
-    const std::deque<PlotGap>& stretches) const {
-    std::vector<std::pair<double, double>> shown;
-    std::int64_t now = m_store.lastTime().value_or(m_range.t1);
+std::optional<std::int64_t> PlotView::lastTime() const {
+    std::optional<std::int64_t> last;
+    for (const PlotTrace& trace : m_traces) {
+        const auto t = trace.store->lastTime();
+        if (t && (!last || *t > *last)) last = t;
+    }
+    return last;
+}
+
+void PlotView::addVisibleStretches(const std::deque<PlotGap>& stretches, const PlotStore& store,
+                                   std::vector<std::pair<double, double>>& shown) const {
+    std::int64_t now = store.lastTime().value_or(m_range.t1);
     if (m_capturing) now = std::max(now, m_now());
-    for (auto it = stretches.rbegin(); it != stretches.rend() && shown.size() < kMostGaps; ++it) {
+    int added = 0;
+    for (auto it = stretches.rbegin(); it != stretches.rend() && added < kMostGaps; ++it) {
         const std::int64_t from = it->from;
         const std::int64_t to = std::max(it->to.value_or(now), from + 1);
         if (to < m_range.t0) break;
         if (from > m_range.t1) continue;
         shown.emplace_back(static_cast<double>(from), static_cast<double>(to));
+        ++added;
     }
-    return shown;
 }
 
 void PlotView::updateTimeAxis() {
@@ -337,22 +410,28 @@ void PlotView::refresh() {
     m_sinceRefresh.start();
     // The clock redraws only when nothing else did for its interval.
     if (m_capturing) m_clockTimer.start();
-    const PlotSeries* current = m_store.currentSeries();
-    if (current) m_shownKey = current->key;
-    if (m_store.series().empty()) m_shownKey.reset();
 
-    // Following, the range starts with the shown function's first point still held and ends
-    // with the latest data, or with "now" while capturing.
-    std::optional<std::int64_t> first = m_store.firstTime();
-    if (m_shownKey) {
-        for (const PlotSeries& s : m_store.series()) {
-            if (s.key == *m_shownKey && !s.empty()) {
-                first = m_store.point(s.first).t;
-                break;
+    // Each shown trace's function; following, the range starts with the first point of a
+    // shown function still held and ends with the latest data, or with "now" while capturing.
+    std::optional<std::int64_t> first;
+    for (std::size_t i = 0; i < m_traces.size(); ++i) {
+        const PlotStore& store = *m_traces[i].store;
+        std::optional<SeriesKey>& key = m_graphs[i].shownKey;
+        if (const PlotSeries* current = store.currentSeries()) key = current->key;
+        if (store.series().empty()) key.reset();
+        if (!m_traces[i].visible) continue;
+        std::optional<std::int64_t> start = store.firstTime();
+        if (key) {
+            for (const PlotSeries& s : store.series()) {
+                if (s.key == *key && !s.empty()) {
+                    start = store.point(s.first).t;
+                    break;
+                }
             }
         }
+        if (start && (!first || *start < *first)) first = start;
     }
-    std::optional<std::int64_t> last = m_store.lastTime();
+    std::optional<std::int64_t> last = lastTime();
     if (m_capturing) {
         const std::int64_t now = m_now();
         last = last ? std::max(*last, now) : now;
@@ -369,91 +448,154 @@ void PlotView::refresh() {
     if (area.width() <= 0 || area.height() <= 0) area = rect().adjusted(80, 30, -16, -50);
     const int columns = std::max(16, area.width());
 
-    // The runs of the shown function that reach into the range, newest first, and the finest
-    // resolution among them.
-    std::vector<std::vector<PlotPoint>> reduced;
-    std::optional<int> resolution;
-    double low = INFINITY;
-    double high = -INFINITY;
-    if (m_shownKey) {
-        const auto& all = m_store.series();
-        for (auto it = all.rbegin(); it != all.rend() && static_cast<int>(reduced.size()) < kMostLines;
+    // Per shown trace, the runs of its function that reach into the range, newest first; per
+    // unit, the values' extent, the finest resolution and the functions' names.
+    struct Unit {
+        std::string unit;
+        double low = INFINITY;
+        double high = -INFINITY;
+        std::optional<int> resolution;
+        QStringList names;
+        ValueTicks ticks;
+        SiPrefix prefix;
+    };
+    std::vector<Unit> units;
+    std::vector<std::vector<std::vector<PlotPoint>>> reduced(m_traces.size());
+    std::vector<std::size_t> unitOf(m_traces.size(), 0);
+    for (std::size_t i = 0; i < m_traces.size(); ++i) {
+        const std::optional<SeriesKey>& key = m_graphs[i].shownKey;
+        if (!m_traces[i].visible || !key) continue;
+        const PlotStore& store = *m_traces[i].store;
+        auto found = std::find_if(units.begin(), units.end(),
+                                  [&](const Unit& u) { return u.unit == key->unit; });
+        if (found == units.end()) {
+            units.emplace_back();
+            units.back().unit = key->unit;
+            found = units.end() - 1;
+        }
+        Unit& unit = *found;
+        unitOf[i] = static_cast<std::size_t>(found - units.begin());
+        const auto& all = store.series();
+        for (auto it = all.rbegin(); it != all.rend() && static_cast<int>(reduced[i].size()) < kMostLines;
              ++it) {
-            if (!(it->key == *m_shownKey) || it->empty()) continue;
-            if (m_store.point(it->end - 1).t < m_range.t0) break;
-            if (m_store.point(it->first).t > m_range.t1) continue;
-            reduced.push_back(m_store.decimate(*it, m_range.t0, m_range.t1, columns));
-            if (it->resolution && (!resolution || *it->resolution < *resolution))
-                resolution = it->resolution;
-            for (const PlotPoint& p : reduced.back()) {
+            if (!(it->key == *key) || it->empty()) continue;
+            if (store.point(it->end - 1).t < m_range.t0) break;
+            if (store.point(it->first).t > m_range.t1) continue;
+            reduced[i].push_back(store.decimate(*it, m_range.t0, m_range.t1, columns));
+            if (it->resolution && (!unit.resolution || *it->resolution < *unit.resolution))
+                unit.resolution = it->resolution;
+            for (const PlotPoint& p : reduced[i].back()) {
                 if (p.t < m_range.t0 || p.t > m_range.t1 || p.overRange()) continue;
-                low = std::min(low, p.v);
-                high = std::max(high, p.v);
+                unit.low = std::min(unit.low, p.v);
+                unit.high = std::max(unit.high, p.v);
             }
         }
-    }
-    const bool any = std::isfinite(low);
-    const SiPrefix prefix = m_shownKey && any
-                                ? siPrefixFor(std::max(std::abs(low), std::abs(high)), m_shownKey->unit)
-                                : SiPrefix{};
-    const int prefixExponent = static_cast<int>(std::lround(std::log10(prefix.factor)));
-    std::optional<int> shownResolution;
-    if (resolution) shownResolution = *resolution + prefixExponent;
-    const int mostValueTicks = std::clamp(static_cast<int>(area.height() / 40.0), 3, 8);
-    const ValueTicks ticks =
-        valueTicks(any ? std::optional(low * prefix.factor) : std::nullopt,
-                   any ? std::optional(high * prefix.factor) : std::nullopt, shownResolution,
-                   mostValueTicks);
-    yAxis->setRange(ticks.low, ticks.high);
-    if (ticks.step != m_valueStep || ticks.decimals != m_valueDecimals ||
-        m_valueTicker->ticks().isEmpty() || m_valueTicker->ticks().firstKey() != ticks.first) {
-        m_valueTicker->clear();
-        for (int i = 0; i < ticks.count; ++i) {
-            double value = ticks.first + i * ticks.step;
-            if (std::abs(value) < ticks.step * 1e-9) value = 0.0;  // no "-0.00"
-            m_valueTicker->addTick(value, QString::number(value, 'f', ticks.decimals));
+        if (const PlotSeries* current = store.currentSeries()) {
+            const QString name = QString::fromStdString(current->name());
+            if (!unit.names.contains(name)) unit.names.append(name);
         }
     }
-    m_valueStep = ticks.step;
-    m_valueDecimals = ticks.decimals;
+    if (units.empty()) units.emplace_back();
+
+    // An axis per unit: its SI prefix, ticks no finer than the meter's resolution, its title.
+    const int mostValueTicks = std::clamp(static_cast<int>(area.height() / 40.0), 3, 8);
+    for (std::size_t u = 0; u < units.size(); ++u) {
+        Unit& unit = units[u];
+        const bool any = std::isfinite(unit.low);
+        unit.prefix = any ? siPrefixFor(std::max(std::abs(unit.low), std::abs(unit.high)), unit.unit)
+                          : SiPrefix{};
+        const int prefixExponent = static_cast<int>(std::lround(std::log10(unit.prefix.factor)));
+        std::optional<int> shownResolution;
+        if (unit.resolution) shownResolution = *unit.resolution + prefixExponent;
+        unit.ticks = valueTicks(any ? std::optional(unit.low * unit.prefix.factor) : std::nullopt,
+                                any ? std::optional(unit.high * unit.prefix.factor) : std::nullopt,
+                                shownResolution, mostValueTicks);
+        ValueAxis& axis = valueAxis(u);
+        const ValueTicks& ticks = unit.ticks;
+        axis.axis->setVisible(true);
+        axis.axis->setTicks(true);
+        axis.axis->setTickLabels(true);
+        axis.axis->setRange(ticks.low, ticks.high);
+        if (ticks.step != axis.step || ticks.decimals != axis.decimals || ticks.first != axis.first) {
+            axis.ticker->clear();
+            for (int k = 0; k < ticks.count; ++k) {
+                double value = ticks.first + k * ticks.step;
+                if (std::abs(value) < ticks.step * 1e-9) value = 0.0;  // no "-0.00"
+                axis.ticker->addTick(value, QString::number(value, 'f', ticks.decimals));
+            }
+            axis.step = ticks.step;
+            axis.decimals = ticks.decimals;
+            axis.first = ticks.first;
+        }
+        QString title = unit.names.join(QStringLiteral(", "));
+        const QString symbol = QString::fromStdString(unit.prefix.symbol + unit.unit);
+        if (!symbol.isEmpty()) title += QStringLiteral(" [%1]").arg(symbol);
+        if (axis.axis->label() != title) axis.axis->setLabel(title);
+    }
+    // The axes no unit needs: the right one stays as the frame, others go.
+    const std::size_t shownBefore = m_shownAxes;
+    m_shownAxes = units.size();
+    for (std::size_t u = m_shownAxes; u < m_valueAxes.size(); ++u) {
+        QCPAxis* axis = m_valueAxes[u].axis;
+        if (axis == yAxis2) {
+            axis->setTicks(false);
+            axis->setTickLabels(false);
+            axis->setLabel(QString());
+        } else {
+            axis->setVisible(false);
+        }
+    }
+    if ((shownBefore < 2) != (m_shownAxes < 2)) applyPalette();
+    m_valueStep = units.front().ticks.step;
+    m_valueDecimals = units.front().ticks.decimals;
 
     // Each run cut at its over-range marks into pieces: lines, or dots for a lone reading; the
     // pieces joined into one line with a break (NaN) between them, oldest first.
-    QVector<double> lineTimes;
-    QVector<double> lineValues;
-    QVector<double> dotTimes;
-    QVector<double> dotValues;
     std::vector<double> marks;
     m_drawnLines = 0;
     m_drawnPoints = 0;
-    for (auto run = reduced.rbegin(); run != reduced.rend(); ++run) {
-        std::size_t from = 0;
-        for (std::size_t i = 0; i <= run->size(); ++i) {
-            const bool breaks = i == run->size() || (*run)[i].overRange();
-            if (!breaks) continue;
-            if (i - from == 1) {
-                dotTimes.append(static_cast<double>((*run)[from].t));
-                dotValues.append((*run)[from].v * prefix.factor);
-            } else if (i - from > 1) {
-                if (!lineTimes.isEmpty()) {
-                    lineTimes.append(static_cast<double>((*run)[from].t));
-                    lineValues.append(qQNaN());
+    m_drawnDots = 0;
+    for (std::size_t i = 0; i < m_traces.size(); ++i) {
+        QVector<double> lineTimes;
+        QVector<double> lineValues;
+        QVector<double> dotTimes;
+        QVector<double> dotValues;
+        const Unit& unit = units[unitOf[i]];
+        const double factor = unit.prefix.factor;
+        for (auto run = reduced[i].rbegin(); run != reduced[i].rend(); ++run) {
+            std::size_t from = 0;
+            for (std::size_t k = 0; k <= run->size(); ++k) {
+                const bool breaks = k == run->size() || (*run)[k].overRange();
+                if (!breaks) continue;
+                if (k - from == 1) {
+                    dotTimes.append(static_cast<double>((*run)[from].t));
+                    dotValues.append((*run)[from].v * factor);
+                } else if (k - from > 1) {
+                    if (!lineTimes.isEmpty()) {
+                        lineTimes.append(static_cast<double>((*run)[from].t));
+                        lineValues.append(qQNaN());
+                    }
+                    for (std::size_t j = from; j < k; ++j) {
+                        lineTimes.append(static_cast<double>((*run)[j].t));
+                        lineValues.append((*run)[j].v * factor);
+                    }
+                    ++m_drawnLines;
+                    m_drawnPoints += static_cast<int>(k - from);
                 }
-                for (std::size_t k = from; k < i; ++k) {
-                    lineTimes.append(static_cast<double>((*run)[k].t));
-                    lineValues.append((*run)[k].v * prefix.factor);
-                }
-                ++m_drawnLines;
-                m_drawnPoints += static_cast<int>(i - from);
+                if (k < run->size() && (*run)[k].t >= m_range.t0 && (*run)[k].t <= m_range.t1)
+                    marks.push_back(static_cast<double>((*run)[k].t));
+                from = k + 1;
             }
-            if (i < run->size() && (*run)[i].t >= m_range.t0 && (*run)[i].t <= m_range.t1)
-                marks.push_back(static_cast<double>((*run)[i].t));
-            from = i + 1;
         }
+        QCPAxis* axis = m_valueAxes[unitOf[i]].axis;
+        for (QCPGraph* graph : {m_graphs[i].lines, m_graphs[i].dots}) {
+            graph->setValueAxis(axis);
+            graph->setVisible(m_traces[i].visible);
+        }
+        m_graphs[i].lines->setData(lineTimes, lineValues, true);
+        m_graphs[i].dots->setData(dotTimes, dotValues, true);
+        m_drawnDots += static_cast<int>(dotTimes.size());
     }
-    m_lines->setData(lineTimes, lineValues, true);
-    m_dots->setData(dotTimes, dotValues, true);
-    m_drawnDots = static_cast<int>(dotTimes.size());
     m_drawnPoints += m_drawnDots;
 
     // The marks one a pixel column, "OL" at the first of each bunch.
@@ -476,17 +618,15 @@ void PlotView::refresh() {
     m_drawnOverRange = static_cast<int>(m_marks->marks.size());
 
     updateTimeAxis();
-    QString title;
-    if (m_shownKey && current) {
-        title = QString::fromStdString(current->name());
-        const QString unit = QString::fromStdString(prefix.symbol + m_shownKey->unit);
-        if (!unit.isEmpty()) title += QStringLiteral(" [%1]").arg(unit);
-    }
-    if (yAxis->label() != title) yAxis->setLabel(title);
 
     // The times without a link and without a reply, and the key for what is in view.
-    m_shading->gaps = visibleStretches(m_store.gaps());
-    m_shading->silences = visibleStretches(m_store.silences());
+    m_shading->gaps.clear();
+    m_shading->silences.clear();
+    for (const PlotTrace& trace : m_traces) {
+        if (!trace.visible) continue;
+        addVisibleStretches(trace.store->gaps(), *trace.store, m_shading->gaps);
+        addVisibleStretches(trace.store->silences(), *trace.store, m_shading->silences);
+    }
     m_drawnGaps = static_cast<int>(m_shading->gaps.size());
     m_drawnSilences = static_cast<int>(m_shading->silences.size());
     m_marks->key.clear();
@@ -498,6 +638,7 @@ void PlotView::refresh() {
     if (m_drawnGaps > 0) m_marks->key.push_back({tr("No link"), m_shading->gapBrush, keyPen});
     replot();
 }
+
 
 double PlotView::anchorAt(const QPointF& position) const {
     const QRect area = plotArea();
@@ -511,7 +652,7 @@ void PlotView::zoomAbout(double factor, double anchor) {
 }
 
 void PlotView::pan(double fraction) {
-    std::optional<std::int64_t> last = m_store.lastTime();
+    std::optional<std::int64_t> last = lastTime();
     if (m_capturing) last = last ? std::max(*last, m_now()) : m_now();
     m_viewport.pan(m_range, fraction, last);
     refresh();

@@ -18,8 +18,17 @@ namespace studio {
 class PlotShading;
 class PlotMarks;
 
-// The live plot on QCustomPlot: the series of the current function over wall-clock time, each
-// run of it a line of its own, a lone reading a dot, over-range readings a break in the line
+// One meter's readings on the plot: its store, its colour (none: the palette's line colour)
+// and whether it is shown.
+struct PlotTrace {
+    const PlotStore* store = nullptr;
+    QColor colour;
+    bool visible = true;
+};
+
+// The live plot on QCustomPlot: for each meter (a trace) the series of its current function
+// over one wall-clock time axis, one value axis per unit (two voltmeters share one, a voltmeter
+// and an ammeter get one each), each run a line of its own, a lone reading a dot, over-range readings a break in the line
 // and a mark at the top edge, the times without a link and without a reply shaded each their
 // own way. The value axis names the function and its unit and never ticks finer than the
 // meter's resolution; the time axis ticks at round instants of the local clock. Colours follow
@@ -40,7 +49,11 @@ public:
     // While capturing, the followed range moves on to "now" this often.
     static constexpr int kClockIntervalMs = 1000;
 
+    // One trace, of `store`.
     explicit PlotView(const PlotStore& store, QWidget* parent = nullptr);
+    // The meters shown, in order (at least one); redrawn at once.
+    void setTraces(std::vector<PlotTrace> traces);
+    const std::vector<PlotTrace>& traces() const { return m_traces; }
 
     // New data: redrawn at once or within kRefreshIntervalMs, unless paused.
     void dataChanged();
@@ -67,13 +80,16 @@ public:
     int drawnOverRange() const { return m_drawnOverRange; }  // over-range marks
     int drawnGaps() const { return m_drawnGaps; }            // without a link
     int drawnSilences() const { return m_drawnSilences; }    // without a reply
+    // The first value axis' title, and every shown value axis' title in order.
     QString valueAxisTitle() const;
+    QStringList valueAxisTitles() const;
     QStringList timeTickLabels() const { return m_timeLabels; }
     QList<qint64> timeTickTimes() const { return m_timeTicks; }
     double valueTickStep() const { return m_valueStep; }
     int valueDecimals() const { return m_valueDecimals; }
-    std::optional<SeriesKey> shownKey() const { return m_shownKey; }
-    // The colours in use, from the palette.
+    // The first trace's function shown.
+    std::optional<SeriesKey> shownKey() const;
+    // The colours in use, from the palette; the line's of the first trace.
     QColor lineColor() const;
     QColor labelColor() const;
     QColor backgroundColor() const;
@@ -95,16 +111,35 @@ private:
     void applyPalette();
     void updateTimeAxis();
     // The stretches that reach into the visible range, newest first, at most kMostGaps.
-    std::vector<std::pair<double, double>> visibleStretches(const std::deque<PlotGap>& stretches) const;
+    void addVisibleStretches(const std::deque<PlotGap>& stretches, const PlotStore& store,
+                             std::vector<std::pair<double, double>>& shown) const;
+    // The latest time held by any trace.
+    std::optional<std::int64_t> lastTime() const;
+    QColor traceColour(std::size_t index) const;
 
-    const PlotStore& m_store;
+    // What a trace draws with, beside its description.
+    struct TraceGraphs {
+        QCPGraph* lines = nullptr;  // every run of the shown function, NaN between runs
+        QCPGraph* dots = nullptr;   // runs of a single reading
+        std::optional<SeriesKey> shownKey;
+    };
+    // A value axis, for one unit.
+    struct ValueAxis {
+        QCPAxis* axis = nullptr;
+        QSharedPointer<QCPAxisTickerText> ticker;
+        double step = 0.0;
+        int decimals = -1;
+        double first = 0.0;
+    };
+    ValueAxis& valueAxis(std::size_t index);
+
+    std::vector<PlotTrace> m_traces;
+    std::vector<TraceGraphs> m_graphs;
+    std::vector<ValueAxis> m_valueAxes;
+    std::size_t m_shownAxes = 0;
     PlotViewport m_viewport;
     PlotViewport::Range m_range;
-    QCPGraph* m_lines = nullptr;      // every run of the shown function, NaN between runs
-    QCPGraph* m_dots = nullptr;       // runs of a single reading
-    QCPGraph* m_overRange = nullptr;  // a triangle at the top edge per mark
     QSharedPointer<QCPAxisTickerText> m_timeTicker;
-    QSharedPointer<QCPAxisTickerText> m_valueTicker;
     PlotShading* m_shading = nullptr;  // the times without a link and without a reply
     PlotMarks* m_marks = nullptr;      // "OL" under the marks and the key above the plot
     QTimer m_refreshTimer;
@@ -116,7 +151,6 @@ private:
     bool m_capturing = false;
     std::optional<QPoint> m_dragFrom;
     PlotViewport::Range m_dragRange;
-    std::optional<SeriesKey> m_shownKey;
     QStringList m_timeLabels;
     QList<qint64> m_timeTicks;
     QColor m_background;

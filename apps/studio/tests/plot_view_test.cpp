@@ -270,6 +270,49 @@ private slots:
         QCOMPARE(view.visibleRange(), stopped);
     }
 
+    void severalMetersShareTheTimeAxisAndAnAxisPerUnit() {
+        studio::PlotStore volts1, volts2, amps;
+        const studio::SeriesKey acVolts{"ACV", "V"};
+        const studio::SeriesKey milliamps{"DCA", "A"};
+        for (int i = 0; i < 100; ++i) {
+            volts1.append(reading(i, m_volts, 5.0 + 0.01 * i, false, -3, "DC voltage"));
+            volts2.append(reading(i + 50, acVolts, 230.0, false, -2, "AC voltage"));
+            amps.append(reading(i + 20, milliamps, 0.012, false, -5, "DC current"));
+        }
+        studio::PlotView view(volts1);
+        view.resize(900, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QColor red(200, 40, 40), green(30, 150, 60), violet(130, 60, 200);
+        view.setTraces({{&volts1, red}, {&volts2, green}, {&amps, violet}});
+        // Both voltmeters on one axis, the ammeter on its own; one time axis from the first
+        // reading of any to the latest of any.
+        QCOMPARE(view.valueAxisTitles(),
+                 QStringList({"DC voltage, AC voltage [V]", "DC current [mA]"}));
+        QCOMPARE(view.visibleRange().t0, kStart);
+        QCOMPARE(view.visibleRange().t1, kStart + 149 * 200);
+        QCOMPARE(view.drawnLines(), 3);
+
+        // Each meter in its own colour.
+        const QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const auto pixelsOf = [&](const QColor& colour) {
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y) == colour) ++n;
+            return n;
+        };
+        QVERIFY(pixelsOf(red) > 100);
+        QVERIFY(pixelsOf(green) > 100);
+        QVERIFY(pixelsOf(violet) > 100);
+
+        // A hidden meter is not drawn and its axis goes when no other meter needs it.
+        view.setTraces({{&volts1, red}, {&volts2, green}, {&amps, violet, false}});
+        QCOMPARE(view.valueAxisTitles(), QStringList({"DC voltage, AC voltage [V]"}));
+        QCOMPARE(view.drawnLines(), 2);
+        QCOMPARE(view.visibleRange().t1, kStart + 149 * 200);
+    }
+
     void aDarkPaletteGivesReadableLabelsAndAVisibleLine() {
         studio::PlotStore store;
         for (int i = 0; i < 300; ++i)
