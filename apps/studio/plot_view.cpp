@@ -174,6 +174,9 @@ PlotView::PlotView(const PlotStore& store, QWidget* parent)
 
     m_shading = new PlotShading(this);
     m_shading->setLayer(QStringLiteral("background"));
+    // One paint buffer for the whole picture: each buffered layer is cleared and blended
+    // over the others at every redraw.
+    layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     m_marks = new PlotMarks(this);
     m_marks->setLayer(QStringLiteral("overlay"));
     m_marks->markText = tr("OL");
@@ -389,7 +392,18 @@ void PlotView::updateTimeAxis() {
     const double labelWidth = metrics.horizontalAdvance(QStringLiteral("00:00:00"));
     const double width = plotArea().width() > 0 ? plotArea().width() : this->width() - 80.0;
     const int most = std::clamp(static_cast<int>(width / (labelWidth * 1.7)), 2, 8);
-    const TimeTicks ticks = timeTicks(m_range.t0, m_range.t1, most, utcOffsetAt);
+    // Each look-up of the local offset has the C library check the zone file; offsets change
+    // only on quarter hours, so one look-up a quarter hour serves every tick in it. Not kept
+    // past this refresh, so that a change of the system's zone shows at the next one.
+    std::vector<std::pair<std::int64_t, int>> offsets;
+    const auto offsetAt = [&offsets](std::int64_t ms) {
+        const std::int64_t quarter = ms >= 0 ? ms / 900'000 : (ms - 899'999) / 900'000;
+        for (const auto& [known, offset] : offsets)
+            if (known == quarter) return offset;
+        offsets.emplace_back(quarter, utcOffsetAt(ms));
+        return offsets.back().second;
+    };
+    const TimeTicks ticks = timeTicks(m_range.t0, m_range.t1, most, offsetAt);
     QStringList labels;
     QList<qint64> times;
     for (const TimeTick& tick : ticks.ticks) {
