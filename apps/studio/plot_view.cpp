@@ -5,6 +5,8 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSaveFile>
+#include <QSvgGenerator>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -653,6 +655,30 @@ void PlotView::refresh() {
     replot();
 }
 
+
+std::optional<QString> PlotView::exportPicture(const QString& path, QSize size) {
+    if (size.isEmpty()) size = this->size();
+    // Written to a temporary file beside the target and renamed, so that a failed export
+    // leaves no half picture and an existing file stays whole until the new one is.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&file);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
+        svg.setTitle(yAxis->label());
+        QCPPainter painter;
+        if (!painter.begin(&svg)) return tr("cannot draw the picture");
+        toPainter(&painter, size.width(), size.height());
+        painter.end();
+    } else {
+        const QPixmap picture = toPixmap(size.width(), size.height());
+        if (picture.isNull() || !picture.save(&file, "PNG")) return tr("cannot draw the picture");
+    }
+    if (!file.commit()) return file.errorString();
+    return std::nullopt;
+}
 
 double PlotView::anchorAt(const QPointF& position) const {
     const QRect area = plotArea();

@@ -68,6 +68,9 @@ public:
     void setClock(std::function<std::int64_t()> now);
     // Redraws now.
     void refresh();
+    // Saves the picture as it is drawn now to `path`: SVG when it ends in ".svg", else PNG; at
+    // `size` (empty: the size on screen). The reason when it cannot, else nothing.
+    std::optional<QString> exportPicture(const QString& path, QSize size = {});
 
     PlotViewport& timeViewport() { return m_viewport; }
     PlotViewport::Range visibleRange() const { return m_range; }

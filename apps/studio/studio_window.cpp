@@ -84,6 +84,9 @@ StudioWindow::StudioWindow(capture::DecoderFactory& decoders, QSettings& setting
     m_chooseConnection = [](QWidget* parent, const capture::Connection& current) {
         return ConnectionDialog::ask(parent, current);
     };
+    m_choosePlotExport = [](QWidget* parent, const QString& proposed, QSize onScreen) {
+        return PlotExportDialog::ask(parent, proposed, onScreen);
+    };
     buildActions();
     buildLayout();
     makeSession(loadConnection(m_settings));
@@ -138,6 +141,10 @@ void StudioWindow::buildActions() {
     m_journalAction->setCheckable(true);
     m_journalAction->setToolTip(tr("Also record every byte of the link in a journal beside the "
                                    "CSV file"));
+    fileMenu->addSeparator();
+    m_exportAction = add(fileMenu, "actionExportPlot", tr("Export plot…"),
+                         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, false);
+    connect(m_exportAction, &QAction::triggered, this, &StudioWindow::choosePlotExport);
     fileMenu->addSeparator();
     QAction* quit = add(fileMenu, "actionQuit", tr("Quit"), {QKeySequence::Quit}, false);
     connect(quit, &QAction::triggered, this, &QWidget::close);
@@ -478,6 +485,10 @@ void StudioWindow::updateRecordStatus() {
 }
 
 QString StudioWindow::proposedRecordingPath() const {
+    return proposedPath(".csv");
+}
+
+QString StudioWindow::proposedPath(std::string_view suffix) const {
     QString folder = m_settings.value("recording/folder").toString();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -486,7 +497,7 @@ QString StudioWindow::proposedRecordingPath() const {
     std::tm local{};
     localtime_r(&now, &local);
     const std::string name =
-        proposedRecordingName(family ? family->name : std::string_view("meter"), local);
+        proposedRecordingName(family ? family->name : std::string_view("meter"), local, suffix);
     return QDir(folder).filePath(QString::fromStdString(name));
 }
 
@@ -553,6 +564,27 @@ void StudioWindow::chooseConnection() {
     const std::optional<capture::Connection> chosen =
         m_chooseConnection(this, m_session->connection());
     if (chosen) setConnection(*chosen);
+}
+
+void StudioWindow::choosePlotExport() {
+    if (!m_choosePlotExport) return;
+    const std::optional<PlotExport> target =
+        m_choosePlotExport(this, proposedPath(".png"), m_plot->size());
+    if (target) exportPlot(*target);
+}
+
+bool StudioWindow::exportPlot(const PlotExport& target) {
+    const QString path = QString::fromStdString(withSuffix(target.path.toStdString(), ".png"));
+    const QSize size = target.size.isEmpty() ? m_plot->size() : target.size;
+    if (const std::optional<QString> problem = m_plot->exportPicture(path, size)) {
+        showProblem(tr("Cannot save the plot to %1: %2").arg(path, *problem));
+        return false;
+    }
+    showNews(tr("Plot saved: %1 (%2 × %3 px)")
+                 .arg(QFileInfo(path).fileName())
+                 .arg(size.width())
+                 .arg(size.height()));
+    return true;
 }
 
 void StudioWindow::copyReading() {

@@ -18,6 +18,7 @@
 #include "apps/studio/core/reading_stats.h"
 #include "apps/studio/events_view.h"
 #include "apps/studio/message_bar.h"
+#include "apps/studio/plot_export_dialog.h"
 #include "apps/studio/readout_view.h"
 #include "apps/studio/stats_view.h"
 #include "capture/session.h"
@@ -40,6 +41,9 @@ public:
     // Asks for a connection; nullopt cancels.
     using ConnectionChooser = std::function<std::optional<capture::Connection>(
         QWidget* parent, const capture::Connection& current)>;
+    // Asks where and how large to save a picture of the plot; nullopt cancels.
+    using PlotExportChooser = std::function<std::optional<PlotExport>(
+        QWidget* parent, const QString& proposed, QSize onScreen)>;
     // Whether a connection is kept in the settings for the next start.
     enum class Remember { Yes, No };
 
@@ -49,6 +53,7 @@ public:
 
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
     void setConnectionChooser(ConnectionChooser chooser) { m_chooseConnection = std::move(chooser); }
+    void setPlotExportChooser(PlotExportChooser chooser) { m_choosePlotExport = std::move(chooser); }
 
     // Uses `connection` from now on (stops capture first); remembered in the settings unless
     // it is for this run only (given on the command line).
@@ -64,6 +69,8 @@ public:
     void stopRecording();
     // The file name Record… proposes now.
     QString proposedRecordingPath() const;
+    // Saves a picture of the plot; false with the reason shown when it cannot.
+    bool exportPlot(const PlotExport& target);
 
     // The large-digits view: the readout alone, full screen.
     void setFullScreenReadout(bool on);
@@ -103,6 +110,9 @@ private:
     void updateTitle();
     void toggleRecording();
     void chooseConnection();
+    void choosePlotExport();
+    // The meter, date and time as a file name with `suffix`, in the folder last recorded to.
+    QString proposedPath(std::string_view suffix) const;
     void copyReading();
     void clearPlot();
     void resetStats();
@@ -120,11 +130,13 @@ private:
     StatsBook m_stats;
     FileChooser m_chooseFile;
     ConnectionChooser m_chooseConnection;
+    PlotExportChooser m_choosePlotExport;
     decoders::TypedReading m_lastReading;
 
     QAction* m_startAction = nullptr;
     QAction* m_recordAction = nullptr;
     QAction* m_journalAction = nullptr;
+    QAction* m_exportAction = nullptr;
     QAction* m_pauseAction = nullptr;
     QAction* m_clearAction = nullptr;
     QAction* m_resetStatsAction = nullptr;

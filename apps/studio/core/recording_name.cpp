@@ -5,7 +5,8 @@
 
 namespace studio {
 
-std::string proposedRecordingName(std::string_view meter, const std::tm& local) {
+std::string proposedRecordingName(std::string_view meter, const std::tm& local,
+                                  std::string_view suffix) {
     std::string name;
     for (const char c : meter) {
         const bool unsafe = c == '/' || c == '\\' || c == ' ' || c == ':' ||
@@ -16,12 +17,12 @@ std::string proposedRecordingName(std::string_view meter, const std::tm& local) 
     const std::size_t n = std::strftime(when.data(), when.size(), "%Y-%m-%d_%H-%M-%S", &local);
     if (!name.empty() && n > 0) name += '_';
     name.append(when.data(), n);
-    return name + ".csv";
+    return name.append(suffix);
 }
 
-std::string withCsvSuffix(const std::string& path) {
+std::string withSuffix(const std::string& path, std::string_view suffix) {
     if (path.empty() || path.back() == '/') return path;
-    return std::filesystem::path(path).extension().empty() ? path + ".csv" : path;
+    return std::filesystem::path(path).extension().empty() ? path + std::string(suffix) : path;
 }
 
 }  // namespace studio

@@ -313,6 +313,31 @@ private slots:
         QCOMPARE(view.visibleRange().t1, kStart + 149 * 200);
     }
 
+    void exportsAPictureAsPngOrSvgAtAChosenSize() {
+        studio::PlotStore store;
+        for (int i = 0; i < 100; ++i) store.append(reading(i, m_volts, 1.0 + 0.01 * i, false, -3, "DC voltage"));
+        studio::PlotView view(store);
+        view.resize(700, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTemporaryDir dir;
+        QVERIFY(!view.exportPicture(dir.filePath("plot.png"), QSize(1600, 900)));
+        QCOMPARE(QImage(dir.filePath("plot.png")).size(), QSize(1600, 900));
+        QCOMPARE(view.size(), QSize(700, 300));  // the widget itself keeps its size
+        QVERIFY(!view.exportPicture(dir.filePath("plot.png")));  // replaced, as on screen
+        QCOMPARE(QImage(dir.filePath("plot.png")).size(), QSize(700, 300));
+        QVERIFY(!view.exportPicture(dir.filePath("plot.svg"), QSize(1200, 500)));
+        QFile svg(dir.filePath("plot.svg"));
+        QVERIFY(svg.open(QIODevice::ReadOnly));
+        const QByteArray drawing = svg.readAll();
+        QVERIFY(drawing.contains("<svg") && drawing.contains("width=\"1200"));
+        QVERIFY(drawing.contains("DC voltage"));
+        // A folder that is not there: the reason, and no file.
+        const auto problem = view.exportPicture(dir.filePath("missing/plot.png"));
+        QVERIFY(problem && !problem->isEmpty());
+        QVERIFY(!QFile::exists(dir.filePath("missing/plot.png")));
+    }
+
     void aDarkPaletteGivesReadableLabelsAndAVisibleLine() {
         studio::PlotStore store;
         for (int i = 0; i < 300; ++i)

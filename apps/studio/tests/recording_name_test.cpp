@@ -17,6 +17,7 @@ TEST(RecordingName, MeterDateAndTimeAsACsvFile) {
     EXPECT_EQ(proposedRecordingName("VX-90", at), "VX-90_2026-12-14_01-06-05.csv");
     EXPECT_EQ(proposedRecordingName("bench 1/a:b", at), "bench-1-a-b_2026-12-14_01-06-05.csv");
     EXPECT_EQ(proposedRecordingName("", at), "2026-12-14_01-06-05.csv");
+    EXPECT_EQ(proposedRecordingName("VX-90", at, ".png"), "VX-90_2026-12-14_01-06-05.png");
 }
 
 TEST(RecordingName, CsvSuffixOnlyWhereThereIsNone) {
@@ -33,6 +34,8 @@ TEST(RecordingName, CsvSuffixOnlyWhereThereIsNone) {
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(withCsvSuffix(c.given), c.expected) << c.given;
+    EXPECT_EQ(withSuffix("plot", ".png"), "plot.png");
+    EXPECT_EQ(withSuffix("plot.svg", ".png"), "plot.svg");
 }
 
 }  // namespace

@@ -204,6 +204,35 @@ private slots:
         QCOMPARE(other.readAll(), QByteArray("a,b\n1,2\n"));
     }
 
+    // File › Export plot saves the picture where the chooser says, and says so; a place it
+    // cannot write to is a problem shown whole.
+    void exportPlotSavesAPictureAndSaysWhere() {
+        auto window = makeWindow();
+        QString proposed;
+        QSize offered;
+        studio::PlotExport target{path("bench"), QSize(1000, 500)};
+        window->setPlotExportChooser([&](QWidget*, const QString& name, QSize onScreen) {
+            proposed = name;
+            offered = onScreen;
+            return std::optional(target);
+        });
+        const QSize onScreen = window->plot()->size();  // before the news takes room
+        window->findChild<QAction*>("actionExportPlot")->trigger();
+        QVERIFY2(QFileInfo(proposed).fileName().startsWith("VX-90_") && proposed.endsWith(".png"),
+                 qPrintable(proposed));
+        QCOMPARE(offered, onScreen);
+        QCOMPARE(QImage(path("bench.png")).size(), QSize(1000, 500));
+        const QString news = window->findChild<studio::MessageBar*>("newsBar")->text();
+        QVERIFY2(news.contains("bench.png"), qPrintable(news));
+
+        target.path = path("missing/bench.svg");
+        window->findChild<QAction*>("actionExportPlot")->trigger();
+        const QString problem = window->findChild<studio::MessageBar*>("problemBar")->text();
+        QVERIFY2(problem.contains("Cannot save the plot to") && problem.contains("missing/bench.svg"),
+                 qPrintable(problem));
+        QVERIFY(window->events()->asText(false).contains(problem));
+    }
+
     // The simulator hangs up; while nobody answers the window waits without spinning, then a
     // new simulator on the same link brings readings back and the gap shows in the plot.
     void hangUpThenNewSimulatorReconnectsWithAGap() {

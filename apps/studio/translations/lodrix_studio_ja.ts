@@ -101,31 +101,81 @@
     </message>
 </context>
 <context>
+    <name>studio::PlotExportDialog</name>
+    <message>
+        <location filename="../plot_export_dialog.cpp" line="20"/>
+        <location filename="../plot_export_dialog.cpp" line="33"/>
+        <source>Export plot</source>
+        <translation>グラフを書き出し</translation>
+    </message>
+    <message>
+        <location filename="../plot_export_dialog.cpp" line="27"/>
+        <source>Browse…</source>
+        <translation>参照…</translation>
+    </message>
+    <message>
+        <location filename="../plot_export_dialog.cpp" line="30"/>
+        <source>File:</source>
+        <translation>ファイル:</translation>
+    </message>
+    <message>
+        <location filename="../plot_export_dialog.cpp" line="34"/>
+        <source>PNG pictures (*.png);;SVG drawings (*.svg)</source>
+        <translation>PNG 画像 (*.png);;SVG 図 (*.svg)</translation>
+    </message>
+    <message>
+        <location filename="../plot_export_dialog.cpp" line="39"/>
+        <source>As on screen, %1 × %2 px</source>
+        <translation>画面と同じ %1 × %2 px</translation>
+    </message>
+    <message>
+        <location filename="../plot_export_dialog.cpp" line="42"/>
+        <source>Width × height:</source>
+        <translation>幅 × 高さ:</translation>
+    </message>
+    <message>
+        <location filename="../plot_export_dialog.cpp" line="48"/>
+        <source> px</source>
+        <translation> px</translation>
+    </message>
+    <message>
+        <location filename="../plot_export_dialog.cpp" line="60"/>
+        <source>Size:</source>
+        <translation>サイズ:</translation>
+    </message>
+</context>
+<context>
     <name>studio::PlotView</name>
     <message>
-        <location filename="../plot_view.cpp" line="497"/>
+        <location filename="../plot_view.cpp" line="653"/>
         <source>No reply</source>
         <translation>応答なし</translation>
     </message>
     <message>
-        <location filename="../plot_view.cpp" line="494"/>
+        <location filename="../plot_view.cpp" line="650"/>
         <source>Over range (OL)</source>
         <translation>オーバーレンジ (OL)</translation>
     </message>
     <message>
-        <location filename="../plot_view.cpp" line="151"/>
+        <location filename="../plot_view.cpp" line="154"/>
         <source>Time</source>
         <translation>時刻</translation>
     </message>
     <message>
-        <location filename="../plot_view.cpp" line="173"/>
+        <location filename="../plot_view.cpp" line="184"/>
         <source>OL</source>
         <translation>OL</translation>
     </message>
     <message>
-        <location filename="../plot_view.cpp" line="498"/>
+        <location filename="../plot_view.cpp" line="654"/>
         <source>No link</source>
         <translation>接続なし</translation>
+    </message>
+    <message>
+        <location filename="../plot_view.cpp" line="672"/>
+        <location filename="../plot_view.cpp" line="677"/>
+        <source>cannot draw the picture</source>
+        <translation>画像を描画できません</translation>
     </message>
 </context>
 <context>
@@ -277,198 +327,213 @@
         <translation>CSV ファイル (*.csv);;すべてのファイル (*)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="109"/>
+        <location filename="../studio_window.cpp" line="112"/>
         <source>Capture</source>
         <translation>取込</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="112"/>
+        <location filename="../studio_window.cpp" line="115"/>
         <source>&amp;File</source>
         <translation>ファイル(&amp;F)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="113"/>
+        <location filename="../studio_window.cpp" line="116"/>
         <source>&amp;Capture</source>
         <translation>取り込み(&amp;C)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="114"/>
+        <location filename="../studio_window.cpp" line="117"/>
         <source>&amp;View</source>
         <translation>表示(&amp;V)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="126"/>
-        <location filename="../studio_window.cpp" line="427"/>
+        <location filename="../studio_window.cpp" line="129"/>
+        <location filename="../studio_window.cpp" line="434"/>
         <source>Start</source>
         <translation>開始</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="129"/>
+        <location filename="../studio_window.cpp" line="132"/>
         <source>Connection…</source>
         <translation>接続…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="133"/>
-        <location filename="../studio_window.cpp" line="536"/>
+        <location filename="../studio_window.cpp" line="136"/>
+        <location filename="../studio_window.cpp" line="547"/>
         <source>Record…</source>
         <translation>記録…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="137"/>
+        <location filename="../studio_window.cpp" line="140"/>
         <source>With link journal</source>
         <translation>通信ログも記録</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="139"/>
+        <location filename="../studio_window.cpp" line="142"/>
         <source>Also record every byte of the link in a journal beside the CSV file</source>
         <translation>通信の全バイトを CSV ファイルの隣の通信ログにも記録します</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="142"/>
+        <location filename="../studio_window.cpp" line="145"/>
+        <source>Export plot…</source>
+        <translation>グラフを書き出し…</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="149"/>
         <source>Quit</source>
         <translation>終了</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="145"/>
+        <location filename="../studio_window.cpp" line="152"/>
         <source>Pause plot</source>
         <translation>グラフを一時停止</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="148"/>
+        <location filename="../studio_window.cpp" line="155"/>
         <source>Clear plot</source>
         <translation>グラフを消去</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="151"/>
+        <location filename="../studio_window.cpp" line="158"/>
         <source>Reset statistics</source>
         <translation>統計をリセット</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="154"/>
+        <location filename="../studio_window.cpp" line="161"/>
         <source>Copy reading</source>
         <translation>測定値をコピー</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="515"/>
+        <location filename="../studio_window.cpp" line="526"/>
         <source>Recording to %1</source>
         <translation>%1 に記録しています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="516"/>
+        <location filename="../studio_window.cpp" line="527"/>
         <source>Recording to %1, link journal %2</source>
         <translation>%1 に記録しています(リンクジャーナル %2)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="529"/>
+        <location filename="../studio_window.cpp" line="540"/>
         <source>Recording saved: 1 row in %1</source>
         <translation>記録を保存しました: %1 に 1 行</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="530"/>
+        <location filename="../studio_window.cpp" line="541"/>
         <source>Recording saved: %1 rows in %2</source>
         <translation>記録を保存しました: %2 に %1 行</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="299"/>
+        <location filename="../studio_window.cpp" line="580"/>
+        <source>Cannot save the plot to %1: %2</source>
+        <translation>グラフを %1 に保存できません: %2</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="583"/>
+        <source>Plot saved: %1 (%2 × %3 px)</source>
+        <translation>グラフを保存しました: %1 (%2 × %3 px)</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="306"/>
         <source>%1 on %2 — Lodrix Studio</source>
         <translation>%2 の %1 — Lodrix Studio</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="419"/>
+        <location filename="../studio_window.cpp" line="426"/>
         <source>Recording stopped: writing the CSV file failed: %1</source>
         <translation>記録を停止しました: CSV ファイルに書き込めません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="380"/>
+        <location filename="../studio_window.cpp" line="387"/>
         <source>%1; trying again every %2 s</source>
         <translation>%1 %2 秒ごとに再接続を試みます。</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="390"/>
+        <location filename="../studio_window.cpp" line="397"/>
         <source>Link back after %1 s</source>
         <translation>%1 秒後に接続が戻りました</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="396"/>
+        <location filename="../studio_window.cpp" line="403"/>
         <source>The meter on %1 has not answered for %2 s. Check that it is switched on, that its PC link (RS-232 output) is enabled, that the cable is plugged in at both ends, and that this is its port (Connection…).</source>
         <translation>%1 のメーターが %2 秒間応答しません。電源が入っているか、PC リンク(RS-232 出力)が有効か、ケーブルが両端で接続されているか、このポートで正しいか(接続…)を確認してください。</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="413"/>
+        <location filename="../studio_window.cpp" line="420"/>
         <source>The meter answers again</source>
         <translation>メーターが再び応答しています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="420"/>
+        <location filename="../studio_window.cpp" line="427"/>
         <source>Recording stopped: writing the journal failed: %1</source>
         <translation>記録を停止しました: 通信ログに書き込めません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="427"/>
+        <location filename="../studio_window.cpp" line="434"/>
         <source>Stop</source>
         <translation>停止</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="433"/>
+        <location filename="../studio_window.cpp" line="440"/>
         <source>%1 (%2)</source>
         <translation>%1 (%2)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="436"/>
+        <location filename="../studio_window.cpp" line="443"/>
         <source>Reconnecting every %1 s</source>
         <translation>%1 秒ごとに再接続中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="438"/>
+        <location filename="../studio_window.cpp" line="445"/>
         <source>Capturing</source>
         <translation>取込中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="440"/>
+        <location filename="../studio_window.cpp" line="447"/>
         <source>Stopped</source>
         <translation>停止中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="461"/>
+        <location filename="../studio_window.cpp" line="468"/>
         <source>replies %1 · time-outs %2 · dropped frames %3 · discarded bytes %4</source>
         <translation>応答 %1 · タイムアウト %2 · 破棄フレーム %3 · 破棄バイト %4</translation>
     </message>
     <message numerus="yes">
-        <location filename="../studio_window.cpp" line="475"/>
+        <location filename="../studio_window.cpp" line="482"/>
         <source>Recording %1 · %n row(s) · %2</source>
         <translation>
             <numerusform>記録中 %1 · %n 行 · %2</numerusform>
         </translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="500"/>
+        <location filename="../studio_window.cpp" line="511"/>
         <source>Cannot record: the CSV file and the link journal would be one file, %1</source>
         <translation>記録できません: CSV ファイルと通信ログが同じファイル %1 になります</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="288"/>
-        <location filename="../studio_window.cpp" line="503"/>
+        <location filename="../studio_window.cpp" line="295"/>
+        <location filename="../studio_window.cpp" line="514"/>
         <source>Cannot record: %1</source>
         <translation>記録できません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="157"/>
+        <location filename="../studio_window.cpp" line="164"/>
         <source>Statistics</source>
         <translation>統計</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="160"/>
-        <location filename="../studio_window.cpp" line="206"/>
+        <location filename="../studio_window.cpp" line="167"/>
+        <location filename="../studio_window.cpp" line="213"/>
         <source>Events</source>
         <translation>出来事の一覧</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="163"/>
+        <location filename="../studio_window.cpp" line="170"/>
         <source>Large digits, full screen</source>
         <translation>大きな数字で全画面表示</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="510"/>
+        <location filename="../studio_window.cpp" line="521"/>
         <source>Stop recording</source>
         <translation>記録を停止</translation>
     </message>
