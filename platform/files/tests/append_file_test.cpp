@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "tests/support/process_runner.h"
 
@@ -76,13 +78,40 @@ TEST(AppendFile, AFileWithAnotherHeaderIsLeftAlone) {
     std::ofstream(path, std::ios::binary) << before;
     AppendFile file;
     std::string error;
-    EXPECT_FALSE(file.open(path, "new,header\n", error, AppendFile::Existing::SameHeader));
+    EXPECT_FALSE(file.open(path, "new,header\n", error, "new,header\n"));
     EXPECT_THAT(error, HasSubstr(path));
     EXPECT_THAT(error, HasSubstr("new,header"));
     EXPECT_EQ(readFile(path), before) << "the file was touched";
     ASSERT_TRUE(file.open(path, "timestamp,elapsed_s,label,value,line\n", error,
-                          AppendFile::Existing::SameHeader))
+                          "timestamp,elapsed_s,label,value,line\n"))
         << error;
+}
+
+// Writers starting at once on a file that does not exist yet: one header, every row kept.
+TEST(AppendFile, WritersStartingAtOnceGiveOneHeader) {
+    support::TempDir dir;
+    for (int round = 0; round < 300; ++round) {
+        const std::string path = dir.path() + "/race" + std::to_string(round) + ".csv";
+        std::atomic<int> ready{0};
+        std::string errors[2];
+        const auto writer = [&](int n) {
+            ready.fetch_add(1);
+            while (ready.load() < 2) {
+            }
+            AppendFile file;
+            if (!file.open(path, "H\n", errors[n], "H\n") ||
+                !file.append("row" + std::to_string(n) + "\n", errors[n])) {
+                return;
+            }
+        };
+        std::thread first(writer, 0), second(writer, 1);
+        first.join();
+        second.join();
+        ASSERT_EQ(errors[0] + errors[1], "") << "round " << round;
+        const std::string text = readFile(path);
+        ASSERT_TRUE(text == "H\nrow0\nrow1\n" || text == "H\nrow1\nrow0\n")
+            << "round " << round << ":\n" << text;
+    }
 }
 
 }  // namespace
