@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace files {
@@ -161,7 +162,13 @@ bool sameOutputFile(const std::string& a, const std::string& b) {
     std::string error;
     const auto first = findOutputPlace(a, error);
     const auto second = findOutputPlace(b, error);
-    if (!first || !second) return false;
+    if (!first || !second) {
+        // Neither can be opened as written; the same path once spelled out still names one.
+        std::error_code ec1, ec2;
+        const auto spelledA = std::filesystem::weakly_canonical(a, ec1);
+        const auto spelledB = std::filesystem::weakly_canonical(b, ec2);
+        return !ec1 && !ec2 && spelledA == spelledB;
+    }
     struct stat one {}, other{};
     const bool oneExists =
         ::fstatat(first->folder.get(), first->name.c_str(), &one, AT_SYMLINK_NOFOLLOW) == 0;

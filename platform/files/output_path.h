@@ -57,8 +57,8 @@ std::optional<OutputPlace> findOutputPlace(const std::string& path, std::string&
 int openOutputFile(const std::string& path, int flags, mode_t mode, std::string& error);
 
 // Whether two output paths lead to one file: the same file where it exists, else the same
-// name in the same folder (a file still to be made). Paths that cannot be followed are not
-// one file; opening them fails on its own.
+// name in the same folder (a file still to be made). Paths that cannot be followed are one
+// file when they are one path once spelled out ("a/../x.csv" and "x.csv").
 bool sameOutputFile(const std::string& a, const std::string& b);
 
 }  // namespace files
