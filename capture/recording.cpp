@@ -31,11 +31,12 @@ std::optional<RecordingProblem> Recording::open(const RecordingPaths& paths) {
     }
     if (!paths.journal.empty() &&
         !m_journal.open(paths.journal, formats::journalHeader(), error, journalStart())) {
-        m_csv.close();
+        m_csv.closeAndRemoveIfMade();  // a recording that cannot start leaves nothing behind
         return RecordingProblem{Kind::JournalUnusable, error};
     }
     if (both && m_csv.sameFileAs(m_journal)) {  // a link changed while opening
-        close();
+        m_journal.close();
+        m_csv.closeAndRemoveIfMade();
         return RecordingProblem{Kind::SameFile, paths.csv};
     }
     m_rows = 0;

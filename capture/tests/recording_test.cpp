@@ -1,5 +1,6 @@
-// The recording's files: what an existing CSV file or journal must start with, and one file
-// under two names refused before anything is made.
+// The recording's files: what an existing CSV file or journal must start with (a refused one
+// leaves no new CSV file behind), and one file under two names refused before anything is
+// made.
 #include "capture/recording.h"
 
 #include <gtest/gtest.h>
@@ -35,9 +36,10 @@ TEST(Recording, AnExistingJournalMustStartAsOne) {
     int n = 0;
     for (const auto& c : cases) {
         const std::string path = dir.path() + "/j" + std::to_string(++n);
+        const std::string csv = path + ".csv";
         if (!c.before.empty()) writeFile(path, c.before);
         Recording recording;
-        const auto problem = recording.open({"", path});
+        const auto problem = recording.open({csv, path});
         recording.addNote("opened");
         recording.close();
         EXPECT_EQ(!problem, c.taken) << c.name;
@@ -53,6 +55,7 @@ TEST(Recording, AnExistingJournalMustStartAsOne) {
                       std::string::npos)
                 << problem->detail;
             EXPECT_EQ(readFile(path), c.before) << c.name << ": touched";
+            EXPECT_NE(::access(csv.c_str(), F_OK), 0) << c.name << ": a CSV file left behind";
         }
     }
 }

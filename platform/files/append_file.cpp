@@ -26,9 +26,15 @@ AppendFile::~AppendFile() {
 bool AppendFile::open(const std::string& path, std::string_view header, std::string& error,
                       std::string_view existingStart) {
     close();
-    // Non-blocking, so that a FIFO without a reader fails at once instead of waiting.
-    const int fd = openOutputFile(
-        path, O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY, 0644, error);
+    // Non-blocking, so that a FIFO without a reader fails at once instead of waiting. Made
+    // here, or there already: told apart so that a file made in vain can be taken back.
+    constexpr int kFlags = O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY;
+    int fd = openOutputFile(path, kFlags | O_EXCL, 0644, error);
+    const bool made = fd >= 0;
+    if (fd < 0 && errno == EEXIST) {
+        error.clear();
+        fd = openOutputFile(path, kFlags, 0644, error);
+    }
     if (fd < 0) {
         if (errno == ENXIO) error = path + ": not a regular file";
         return false;
@@ -58,9 +64,12 @@ bool AppendFile::open(const std::string& path, std::string_view header, std::str
     }
     m_fd = fd;
     m_path = path;
+    m_made = made;
+    m_headerSize = 0;
     bool ok = true;
     if (info.st_size == 0) {
         ok = header.empty() || append(header, error);
+        if (ok) m_headerSize = header.size();
     } else {
         char last = '\n';
         if (::pread(fd, &last, 1, info.st_size - 1) != 1) last = '\n';
@@ -102,6 +111,26 @@ bool AppendFile::sameFileAs(const AppendFile& other) const {
     return m_fd >= 0 && other.m_fd >= 0 && ::fstat(m_fd, &mine) == 0 &&
            ::fstat(other.m_fd, &theirs) == 0 && mine.st_dev == theirs.st_dev &&
            mine.st_ino == theirs.st_ino;
+}
+
+void AppendFile::closeAndRemoveIfMade() {
+    struct stat mine {};
+    const bool untouched = m_fd >= 0 && m_made && ::fstat(m_fd, &mine) == 0 &&
+                           static_cast<std::size_t>(mine.st_size) == m_headerSize;
+    if (untouched) {
+        // Only the name that still leads to this very file goes.
+        std::string error;
+        struct stat named {};
+        const auto place = findOutputPlace(m_path, error);
+        if (place &&
+            ::fstatat(place->folder.get(), place->name.c_str(), &named, AT_SYMLINK_NOFOLLOW) ==
+                0 &&
+            named.st_dev == mine.st_dev && named.st_ino == mine.st_ino) {
+            ::unlinkat(place->folder.get(), place->name.c_str(), 0);
+        }
+    }
+    m_dirty = false;  // nothing worth a sync
+    close();
 }
 
 void AppendFile::sync() {

@@ -34,11 +34,16 @@ public:
     const std::string& path() const { return m_path; }
     // Whether both are open on one file.
     bool sameFileAs(const AppendFile& other) const;
+    // Closes the file, and removes it when this open made it and nothing but its header was
+    // written: for a pair of files of which the other could not be opened.
+    void closeAndRemoveIfMade();
 
 private:
     int m_fd = -1;
     std::string m_path;
     bool m_dirty = false;
+    bool m_made = false;            // this open made the file
+    std::size_t m_headerSize = 0;   // what this open wrote first
 };
 
 }  // namespace files

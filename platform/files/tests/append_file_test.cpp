@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <fstream>
@@ -85,6 +86,36 @@ TEST(AppendFile, AFileWithAnotherHeaderIsLeftAlone) {
     ASSERT_TRUE(file.open(path, "timestamp,elapsed_s,label,value,line\n", error,
                           "timestamp,elapsed_s,label,value,line\n"))
         << error;
+}
+
+// A file is taken back only when this open made it and nothing but its header went in.
+TEST(AppendFile, OnlyAFileMadeInVainIsTakenBack) {
+    support::TempDir dir;
+    struct Case {
+        const char* name;
+        const char* before;  // nullptr: no file yet
+        const char* row;     // nullptr: none written
+        bool kept;
+    } cases[] = {
+        {"made, header only", nullptr, nullptr, false},
+        {"made, a row written", nullptr, "row\n", true},
+        {"there before, empty", "", nullptr, true},
+        {"there before, with rows", "H\nold\n", nullptr, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string path = dir.path() + "/m" + std::to_string(++n);
+        if (c.before) std::ofstream(path, std::ios::binary) << c.before;
+        AppendFile file;
+        std::string error;
+        ASSERT_TRUE(file.open(path, "H\n", error, "H\n")) << c.name << ": " << error;
+        if (c.row) {
+            ASSERT_TRUE(file.append(c.row, error)) << c.name;
+        }
+        file.closeAndRemoveIfMade();
+        EXPECT_FALSE(file.isOpen()) << c.name;
+        EXPECT_EQ(::access(path.c_str(), F_OK) == 0, c.kept) << c.name;
+    }
 }
 
 // Writers starting at once on a file that does not exist yet: one header, every row kept.
