@@ -74,8 +74,8 @@ std::string table(const std::vector<const CLI::Option*>& options) {
         if (name.size() > column) {
             out += line + "\n";
             if (!text.empty()) {
-                out += std::string(indent, ' ') + wrapText(text, indent, kHelpWidth - indent) +
-                       "\n";
+                out +=
+                    std::string(indent, ' ') + wrapText(text, indent, kHelpWidth - indent) + "\n";
             }
             continue;
         }

@@ -29,11 +29,13 @@ std::variant<StudioOptions, int> parseOptions(int argc, char** argv) {
     constexpr const char* kProgram = "lodrix-studio";
     std::string port, device, meter;
     StudioOptions options;
-    CLI::App app("Lodrix Studio: big digits, a live plot, statistics and recording for the VX "
-                 "meters.",
-                 kProgram);
-    app.add_option("--port", port, "use Com port number N (1 to 16, or com1 to com16); not with "
-                                   "--device")
+    CLI::App app(
+        "Lodrix Studio: big digits, a live plot, statistics and recording for the VX "
+        "meters.",
+        kProgram);
+    app.add_option("--port", port,
+                   "use Com port number N (1 to 16, or com1 to com16); not with "
+                   "--device")
         ->type_name("N")
         ->check(CLI::Validator(
             [](std::string& value) {
@@ -52,8 +54,9 @@ std::variant<StudioOptions, int> parseOptions(int argc, char** argv) {
             },
             ""));
     app.add_flag("--start", options.start, "start capturing at once");
-    app.footer("Options given here are for this run; the saved connection stays as it is.\n"
-               "Exit codes: 0 the window was closed (or --help, --version), 2 bad command line.");
+    app.footer(
+        "Options given here are for this run; the saved connection stays as it is.\n"
+        "Exit codes: 0 the window was closed (or --help, --version), 2 bad command line.");
     if (const auto code = cli::parseCommandLine(app, argc, argv)) return *code;
     if (!port.empty() && !device.empty()) {
         return cli::reportBadCommandLine(kProgram, "--port and --device do not go together");

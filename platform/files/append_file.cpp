@@ -107,7 +107,8 @@ bool AppendFile::append(std::string_view text, std::string& error) {
 }
 
 bool AppendFile::sameFileAs(const AppendFile& other) const {
-    struct stat mine {}, theirs{};
+    struct stat mine {
+    }, theirs{};
     return m_fd >= 0 && other.m_fd >= 0 && ::fstat(m_fd, &mine) == 0 &&
            ::fstat(other.m_fd, &theirs) == 0 && mine.st_dev == theirs.st_dev &&
            mine.st_ino == theirs.st_ino;
@@ -123,8 +124,7 @@ void AppendFile::closeAndRemoveIfMade() {
         struct stat named {};
         const auto place = findOutputPlace(m_path, error);
         if (place &&
-            ::fstatat(place->folder.get(), place->name.c_str(), &named, AT_SYMLINK_NOFOLLOW) ==
-                0 &&
+            ::fstatat(place->folder.get(), place->name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             named.st_dev == mine.st_dev && named.st_ino == mine.st_ino) {
             ::unlinkat(place->folder.get(), place->name.c_str(), 0);
         }

@@ -42,8 +42,8 @@ private:
     int m_fd = -1;
     std::string m_path;
     bool m_dirty = false;
-    bool m_made = false;            // this open made the file
-    std::size_t m_headerSize = 0;   // what this open wrote first
+    bool m_made = false;           // this open made the file
+    std::size_t m_headerSize = 0;  // what this open wrote first
 };
 
 }  // namespace files

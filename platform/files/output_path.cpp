@@ -128,7 +128,8 @@ std::optional<OutputPlace> findOutputPlace(const std::string& path, std::string&
             error = failure(path, ENOTDIR);
             return std::nullopt;
         }
-        Fd next(::openat(folder.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        Fd next(
+            ::openat(folder.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next.valid()) {
             error = failure(path, errno);
             return std::nullopt;
@@ -169,7 +170,8 @@ bool sameOutputFile(const std::string& a, const std::string& b) {
         const auto spelledB = std::filesystem::weakly_canonical(b, ec2);
         return !ec1 && !ec2 && spelledA == spelledB;
     }
-    struct stat one {}, other{};
+    struct stat one {
+    }, other{};
     const bool oneExists =
         ::fstatat(first->folder.get(), first->name.c_str(), &one, AT_SYMLINK_NOFOLLOW) == 0;
     const bool otherExists =

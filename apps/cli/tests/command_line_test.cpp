@@ -24,9 +24,12 @@ struct Tool {
 
 const std::vector<Tool>& tools() {
     static const std::vector<Tool> all = {
-        {"lodrix-log", LODRIX_LOG},       {"tervin-decode", TERVIN_DECODE},
-        {"component-register", COMPONENT_REGISTER}, {"meter-sim", METER_SIM},
-        {"lodrix-studio", LODRIX_STUDIO}, {"lodrix", LODRIX},
+        {"lodrix-log", LODRIX_LOG},
+        {"tervin-decode", TERVIN_DECODE},
+        {"component-register", COMPONENT_REGISTER},
+        {"meter-sim", METER_SIM},
+        {"lodrix-studio", LODRIX_STUDIO},
+        {"lodrix", LODRIX},
         {"vantorel", VANTOREL},
     };
     return all;
@@ -123,15 +126,25 @@ TEST_F(CommandLine, EmptyValuesAreRefused) {
         std::string message;  // the first line of standard error
     } const cases[] = {
         {LODRIX_LOG, "lodrix-log", {"--mqtt", ""}, "--mqtt needs a value, not an empty one"},
-        {LODRIX_LOG, "lodrix-log", {"--meter-id", ""}, "--meter-id needs a value, not an empty one"},
-        {LODRIX_LOG, "lodrix-log", {"--mqtt", "mqtt://localhost/t", "--mqtt-ca", ""},
+        {LODRIX_LOG,
+         "lodrix-log",
+         {"--meter-id", ""},
+         "--meter-id needs a value, not an empty one"},
+        {LODRIX_LOG,
+         "lodrix-log",
+         {"--mqtt", "mqtt://localhost/t", "--mqtt-ca", ""},
          "--mqtt-ca needs a value, not an empty one"},
         {LODRIX_LOG, "lodrix-log", {"--journal", ""}, "--journal: \"\" is not a file name"},
         {LODRIX_LOG, "lodrix-log", {"--csv", ""}, "--csv: \"\" is not a file name"},
         {LODRIX_LOG, "lodrix-log", {"--probe", ""}, "PORT needs a value, not an empty one"},
-        {TERVIN_DECODE, "tervin-decode", {"--class", ""}, "--class needs a value, not an empty one"},
+        {TERVIN_DECODE,
+         "tervin-decode",
+         {"--class", ""},
+         "--class needs a value, not an empty one"},
         {TERVIN_DECODE, "tervin-decode", {""}, "FILE needs a value, not an empty one"},
-        {LODRIX_STUDIO, "lodrix-studio", {"--device", ""},
+        {LODRIX_STUDIO,
+         "lodrix-studio",
+         {"--device", ""},
          "--device needs a value, not an empty one"},
         {LODRIX_STUDIO, "lodrix-studio", {"--meter", ""}, "--meter: \"\" is not vx90 or vx10"},
         {LODRIX_STUDIO, "lodrix-studio", {"--port", ""}, "--port: \"\" is not 1 to 16"},

@@ -17,7 +17,7 @@ namespace {
 
 using testing::HasSubstr;
 
-constexpr uid_t kOther = 65534;   // nobody
+constexpr uid_t kOther = 65534;  // nobody
 constexpr uid_t kThird = 65533;
 
 // A folder of `mode` in a fresh temporary folder, owned by `owner`, holding "theirs.txt" and a
@@ -63,8 +63,8 @@ TEST(OutputPath, LinksAreFollowedByTheProtectedSymlinksRule) {
         }
         LinkFolder place(c.folderMode, c.folderOwner, c.linkOwner);
         std::string error;
-        const int fd = files::openOutputFile(place.link, O_WRONLY | O_APPEND | O_CREAT, 0644,
-                                             error);
+        const int fd =
+            files::openOutputFile(place.link, O_WRONLY | O_APPEND | O_CREAT, 0644, error);
         if (fd >= 0) {
             EXPECT_EQ(::write(fd, "mine\n", 5), 5);
             ::close(fd);
@@ -94,8 +94,7 @@ TEST(OutputPath, EveryLinkOnTheWayIsChecked) {
     // A link in the shared folder standing for a folder, then a link of mine to it.
     ASSERT_EQ(::symlink(real.c_str(), (shared + "/dir").c_str()), 0);
     ASSERT_EQ(::lchown((shared + "/dir").c_str(), kOther, static_cast<gid_t>(-1)), 0);
-    ASSERT_EQ(::symlink((shared + "/dir/theirs.csv").c_str(), (top.path() + "/mine").c_str()),
-              0);
+    ASSERT_EQ(::symlink((shared + "/dir/theirs.csv").c_str(), (top.path() + "/mine").c_str()), 0);
     for (const std::string& path :
          {shared + "/dir/theirs.csv", top.path() + "/mine", shared + "/dir/new.csv"}) {
         std::string error;
@@ -129,14 +128,10 @@ TEST(OutputPath, OneFileUnderTwoNames) {
         std::string a, b;
         bool same;
     } cases[] = {
-        {d + "/a.csv", d + "/a.csv", true},
-        {d + "/a.csv", d + "/sub/../a.csv", true},
-        {d + "/a.csv", d + "/link-to-a", true},
-        {d + "/a.csv", d + "/hard-a", true},
-        {d + "/new.csv", d + "/dangling", true},
-        {d + "/new.csv", d + "/./new.csv", true},
-        {d + "/a.csv", d + "/new.csv", false},
-        {d + "/new.csv", d + "/sub/new.csv", false},
+        {d + "/a.csv", d + "/a.csv", true},      {d + "/a.csv", d + "/sub/../a.csv", true},
+        {d + "/a.csv", d + "/link-to-a", true},  {d + "/a.csv", d + "/hard-a", true},
+        {d + "/new.csv", d + "/dangling", true}, {d + "/new.csv", d + "/./new.csv", true},
+        {d + "/a.csv", d + "/new.csv", false},   {d + "/new.csv", d + "/sub/new.csv", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(files::sameOutputFile(c.a, c.b), c.same) << c.a << " and " << c.b;
