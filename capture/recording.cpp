@@ -1,47 +1,43 @@
 #include "capture/recording.h"
 
-#include <sys/stat.h>
-
-#include <filesystem>
-
 #include "formats/reading_csv.h"
 #include "formats/timestamp.h"
+#include "platform/files/output_path.h"
 
 namespace capture {
 namespace {
 
 using Kind = RecordingProblem::Kind;
 
-// Whether two paths name one file: the same device and inode where both exist, else the same
-// path once resolved (a file not made yet).
-bool sameFile(const std::string& a, const std::string& b) {
-    struct stat first {
-    }, second{};
-    if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0) {
-        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-    }
-    std::error_code ec1, ec2;
-    const auto resolvedA = std::filesystem::weakly_canonical(a, ec1);
-    const auto resolvedB = std::filesystem::weakly_canonical(b, ec2);
-    return !ec1 && !ec2 && resolvedA == resolvedB;
+// What an existing journal starts with: the first line of its header.
+std::string journalStart() {
+    const std::string header = formats::journalHeader();
+    return header.substr(0, header.find('\n') + 1);
 }
 
 }  // namespace
 
 std::optional<RecordingProblem> Recording::open(const RecordingPaths& paths) {
     close();
-    if (!paths.csv.empty() && !paths.journal.empty() && sameFile(paths.csv, paths.journal)) {
+    // Before anything is made or written: one file through a link or under two names.
+    const bool both = !paths.csv.empty() && !paths.journal.empty();
+    if (both && files::sameOutputFile(paths.csv, paths.journal)) {
         return RecordingProblem{Kind::SameFile, paths.csv};
     }
     std::string error;
-    if (!paths.csv.empty() && !m_csv.open(paths.csv, formats::kReadingCsvHeader, error,
-                                          files::AppendFile::Existing::SameHeader)) {
+    if (!paths.csv.empty() &&
+        !m_csv.open(paths.csv, formats::kReadingCsvHeader, error, formats::kReadingCsvHeader)) {
         return RecordingProblem{Kind::CsvUnusable, error};
     }
     if (!paths.journal.empty() &&
-        !m_journal.open(paths.journal, formats::journalHeader(), error)) {
-        m_csv.close();
+        !m_journal.open(paths.journal, formats::journalHeader(), error, journalStart())) {
+        m_csv.closeAndRemoveIfMade();  // a recording that cannot start leaves nothing behind
         return RecordingProblem{Kind::JournalUnusable, error};
+    }
+    if (both && m_csv.sameFileAs(m_journal)) {  // a link changed while opening
+        m_journal.close();
+        m_csv.closeAndRemoveIfMade();
+        return RecordingProblem{Kind::SameFile, paths.csv};
     }
     m_rows = 0;
     return std::nullopt;

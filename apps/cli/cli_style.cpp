@@ -1,12 +1,21 @@
 #include "apps/cli/cli_style.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
+#include "apps/cli/help_format.h"
 #include "decoders/families.h"
 #include "formats/shown_text.h"
+#include "platform/serial/port_map.h"
 
 namespace cli {
+namespace {
+
+// What the check of refuseEmptyValues() says, after CLI11's "--name: ".
+constexpr std::string_view kEmptyValue = "needs a value, not an empty one";
+
+}  // namespace
 
 std::string_view projectVersion() {
     return LODRIX_VERSION;
@@ -56,6 +65,11 @@ std::string describeParseError(const CLI::App& app, const CLI::ParseError& error
         }
     }
     const std::string what = error.what();
+    if (dynamic_cast<const CLI::ValidationError*>(&error) &&
+        what.ends_with(": " + std::string(kEmptyValue))) {
+        return what.substr(0, what.size() - kEmptyValue.size() - 2) + " " +
+               std::string(kEmptyValue);
+    }
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) {
         // "--class: 1 required TEXT missing": an option given without its value.
         const auto colon = what.find(':');
@@ -73,9 +87,19 @@ std::string describeParseError(const CLI::App& app, const CLI::ParseError& error
     return formats::shownText(what, 200);
 }
 
+void refuseEmptyValues(CLI::App& app) {
+    const CLI::Validator notEmpty(
+        [](std::string& value) { return value.empty() ? std::string(kEmptyValue) : ""; }, "");
+    for (CLI::Option* option : app.get_options()) {
+        if (option->get_type_size() != 0) option->check(notEmpty);
+    }
+}
+
 std::optional<CommandLineExit> parseCommandLine(CLI::App& app, std::vector<std::string> args,
                                                 std::string_view synopsis) {
     app.set_version_flag("--version", versionLine(app.get_name()));
+    useHelpStyle(app);
+    refuseEmptyValues(app);
     std::reverse(args.begin(), args.end());  // CLI11 takes them last first
     try {
         app.parse(args);
@@ -98,6 +122,16 @@ std::optional<int> parseCommandLine(CLI::App& app, int argc, char** argv,
     if (!exit) return std::nullopt;
     std::fputs(exit->text.c_str(), exit->toStandardError ? stderr : stdout);
     return exit->code;
+}
+
+std::optional<int> parsePort(std::string_view text) {
+    if (const auto named = serial::PortMap::parsePortName(text)) return named;
+    if (text.empty() || text.front() == '0') return std::nullopt;
+    int port = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (!serial::PortMap::isValidPort(port)) return std::nullopt;
+    return port;
 }
 
 std::string meterChoices() {

@@ -31,6 +31,9 @@ std::string badCommandLineText(std::string_view program, std::string_view messag
 int reportBadCommandLine(std::string_view program, std::string_view message,
                          std::string_view synopsis = {});
 
+// A port as the tools take it: "3", "com3", "Com3" or "COM3", from 1 to 16.
+std::optional<int> parsePort(std::string_view text);
+
 // The meter families for a help text: "vx90 (VX-90) or vx10 (VX-10 / VX-11 / VX-12M)".
 std::string meterChoices();
 // Each meter's decoder class, for a help text: "<class> for vx90, <class> for vx10".
@@ -48,7 +51,12 @@ struct CommandLineExit {
     bool toStandardError = false;
 };
 
-// Adds --version to `app` and parses `args` (without the program name); nullopt to go on.
+// Makes every option and argument that takes a value refuse an empty one ("--csv ''"): a
+// bad command line, "--csv needs a value, not an empty one".
+void refuseEmptyValues(CLI::App& app);
+
+// Adds --version, the help style of help_format.h and refuseEmptyValues() to `app` and parses
+// `args` (without the program name); nullopt to go on.
 std::optional<CommandLineExit> parseCommandLine(CLI::App& app, std::vector<std::string> args,
                                                 std::string_view synopsis = {});
 // The same for main()'s arguments, printing what there is to print; nullopt to go on, else

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "apps/cli/cli_style.h"
+#include "apps/cli/help_format.h"
 #include "platform/component/component_error.h"
 #include "platform/component/component_loader.h"
 #include "platform/component/registry_file.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
         "one (<prefix>/share/tervin/components.list).",
         kProgram);
     app.set_version_flag("--version", cli::versionLine(kProgram));
+    cli::useHelpStyle(app);
     app.add_flag("--system", system, "use the system-wide registry");
     app.add_flag("--unregister", unregister, "remove the library's classes instead");
     app.add_option("LIBRARY", library, "the component library (lib*.so)")->required();

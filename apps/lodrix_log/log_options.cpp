@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "apps/cli/cli_style.h"
-#include "platform/serial/port_map.h"
 
 namespace lodrix_log {
 namespace {
@@ -20,14 +19,6 @@ std::optional<long> positiveWhole(const std::string& text) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || value <= 0) return std::nullopt;
     return value;
-}
-
-// "3", "com3", "Com3" or "COM3".
-std::optional<int> parsePort(const std::string& text) {
-    if (const auto named = serial::PortMap::parsePortName(text)) return named;
-    const auto n = positiveWhole(text);
-    if (n && serial::PortMap::isValidPort(static_cast<int>(*n))) return static_cast<int>(*n);
-    return std::nullopt;
 }
 
 // Seconds, whole or with a fraction ("90", "2.5"), as milliseconds.
@@ -66,10 +57,12 @@ std::optional<LogOptions> LogOptions::parse(const std::vector<std::string>& args
         app.add_option("--port", port,
                        "port ComN, 1 to 16 or com1 to com16 (default 1): the device that the "
                        "link $XDG_CONFIG_HOME/lodrix/ports/comN points to, else /dev/ttyS<N-1>")
+            ->type_name("N")
             ->check(accepting("a port number from 1 to 16",
-                              [](const std::string& v) { return parsePort(v).has_value(); }));
+                              [](const std::string& v) { return cli::parsePort(v).has_value(); }));
     auto* deviceOption = app.add_option("--device", o.device,
                                         "the serial device PATH instead of a port number")
+                             ->type_name("PATH")
                              ->check(accepting("a device path",
                                                [](const std::string& v) { return !v.empty(); }));
     deviceOption->excludes(portOption);
@@ -78,6 +71,7 @@ std::optional<LogOptions> LogOptions::parse(const std::vector<std::string>& args
         app.add_option("--meter", meter, "the meter: " + cli::meterChoices() + " (default " +
                                               std::string(decoders::defaultMeterFamily().key) +
                                               ")")
+            ->type_name("FAMILY")
             ->check(accepting("a meter family: " + decoders::meterFamilyKeys(),
                               [](const std::string& v) {
                                   return decoders::findMeterFamily(v) != nullptr;
@@ -86,17 +80,26 @@ std::optional<LogOptions> LogOptions::parse(const std::vector<std::string>& args
                    "the decoder class to create by name instead of the meter's, e.g. one "
                    "registered under another name (the meters' classes: " +
                        cli::meterClasses() + ")")
+        ->type_name("CLASS")
         ->check(accepting("a decoder class name", [](const std::string& v) { return !v.empty(); }))
         ->excludes(meterOption);
     const auto fileName = accepting("a file name", [](const std::string& v) { return !v.empty(); });
-    app.add_option("--csv", o.csv, "append one row per reading to FILE")->check(fileName);
+    app.add_option("--csv", o.csv,
+                   "append one row per reading to FILE (a new file, or one with the same "
+                   "header)")
+        ->type_name("FILE")
+        ->check(fileName);
     app.add_option("--journal", o.journal,
-                   "append every request and reply, with time stamps, to FILE")
+                   "append every request and reply, with time stamps, to FILE (a new file, or "
+                   "a journal)")
+        ->type_name("FILE")
         ->check(fileName);
     app.add_option("--count", count, "end after N readings")
+        ->type_name("N")
         ->check(accepting("a whole number above 0",
                           [](const std::string& v) { return positiveWhole(v).has_value(); }));
     app.add_option("--duration", duration, "end after SECONDS (a fraction allowed)")
+        ->type_name("SECONDS")
         ->check(accepting("a number of seconds above 0",
                           [](const std::string& v) { return parseDurationMs(v).has_value(); }));
     app.add_flag("--quiet", o.quiet, "no reading lines on standard output");
@@ -104,6 +107,7 @@ std::optional<LogOptions> LogOptions::parse(const std::vector<std::string>& args
     app.add_option("--format", format,
                    "standard output: text (default), jsonl (the MQTT payload, one JSON object a "
                    "line) or influx (InfluxDB line protocol)")
+        ->type_name("FORMAT")
         ->check(CLI::IsMember({"text", "jsonl", "influx"}));
     auto* mqtt = app.add_option("--mqtt", o.fleet.mqttUrl,
                                 "publish on the MQTT broker at mqtt://host[:port]/prefix or "
@@ -123,15 +127,25 @@ std::optional<LogOptions> LogOptions::parse(const std::vector<std::string>& args
     app.add_flag("--homeassistant", o.fleet.homeAssistant,
                  "publish Home Assistant discovery so the meter shows as a sensor")
         ->needs(mqtt);
-    auto* listFlag =
-        app.add_flag("--list", list, "list the serial devices and the ComN links to them");
-    auto* probeFlag = app.add_flag(
-        "--probe", probe, "ask each DEVICE (default: each listed one) for one reading");
-    app.add_option("DEVICE", o.probeDevices, "the devices for --probe");
+    auto* listFlag = app.add_flag("--list", list,
+                                  "list the serial devices and the ComN links to them (no logging "
+                                  "options)");
+    auto* probeFlag = app.add_flag("--probe", probe,
+                                   "ask each PORT for one reading (default: each ComN link and "
+                                   "each serial device listed; no logging options)");
+    app.add_option("PORT", o.probeDevices,
+                   "for --probe: a port as --port takes it (3, com3) or a device path");
     listFlag->excludes(probeFlag);
+    // The names of the values that --help shows.
+    for (const auto& [name, placeholder] :
+         {std::pair{"--mqtt", "URL"}, {"--mqtt-ca", "FILE"}, {"--mqtt-credentials", "FILE"},
+          {"--meter-id", "NAME"}, {"--mqtt-queue", "N"}}) {
+        if (auto* option = app.get_option_no_throw(name)) option->type_name(placeholder);
+    }
     app.footer(
-        "Exit codes: 0 done, 1 no meter answered (--probe) or another failure, 2 bad command\n"
-        "line, 3 CSV or journal file not usable, 4 port cannot be opened, 5 decoder failed.");
+        "Exit codes: 0 done, 1 no meter answered (--probe) or another failure, 2 bad command "
+        "line, 3 CSV or journal file not usable, 4 port cannot be opened, 5 decoder failed, "
+        "6 the run ended without a single reading.");
 
     const auto bad = [&](const std::string& message) {
         exit = {cli::kBadCommandLine, cli::badCommandLineText("lodrix-log", message), true};
@@ -144,7 +158,7 @@ std::optional<LogOptions> LogOptions::parse(const std::vector<std::string>& args
     if (!probe && !o.probeDevices.empty()) {
         return bad("unexpected argument " + o.probeDevices.front());
     }
-    if (!port.empty()) o.port = *parsePort(port);
+    if (!port.empty()) o.port = *cli::parsePort(port);
     if (!meter.empty()) o.decoder = std::string(decoders::findMeterFamily(meter)->className);
     o.format = format == "jsonl" ? Format::Jsonl : format == "influx" ? Format::Influx : Format::Text;
     if (!count.empty()) o.count = *positiveWhole(count);
@@ -155,7 +169,7 @@ std::optional<LogOptions> LogOptions::parse(const std::vector<std::string>& args
         for (const auto* option : app.get_options()) {
             const std::string& name = option->get_name();
             if (option->count() > 0 && name != "--list" && name != "--probe" &&
-                name != "DEVICE") {
+                name != "PORT") {
                 return bad(std::string(mode) + " takes no logging options");
             }
         }

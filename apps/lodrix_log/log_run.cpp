@@ -253,9 +253,15 @@ void LogRun::publishHealth() {
     m_fleet->publishHealth(counters);
 }
 
-void LogRun::finish(int exitCode, const std::string& message) {
+void LogRun::finish(int exitCode, const std::string& why) {
     if (m_stage == Stage::Finished) return;
     m_stage = Stage::Finished;
+    // A run that got nothing is told apart from one that did, by the shell and the reader.
+    std::string message = why;
+    if (exitCode == kExitOk && m_session.health().readings == 0) {
+        exitCode = kExitNoReadings;
+        message += (message.empty() ? "" : "; ") + std::string("no reading came in this run");
+    }
     m_session.stop();
     m_healthTimer.stop();
     m_durationTimer.stop();

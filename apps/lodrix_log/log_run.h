@@ -28,6 +28,7 @@ public:
     static constexpr int kExitOutputFile = 3;
     static constexpr int kExitPort = 4;
     static constexpr int kExitDecoder = 5;
+    static constexpr int kExitNoReadings = 6;  // a run otherwise fine that got no reading
 
     static constexpr std::chrono::milliseconds kHealthInterval{60000};
 

@@ -4,10 +4,12 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "apps/cli/cli_style.h"
 #include "apps/lodrix_log/log_options.h"
 #include "apps/lodrix_log/log_run.h"
 #include "apps/lodrix_log/log_texts.h"
@@ -16,6 +18,7 @@
 #include "capture/port_listing.h"
 #include "capture/probe.h"
 #include "platform/component/component_loader.h"
+#include "platform/serial/port_map.h"
 
 using lodrix_log::LogOptions;
 using lodrix_log::LogRun;
@@ -29,16 +32,48 @@ int checkedOutput(int code) {
     return LogRun::kExitFailure;
 }
 
-// Asks each device in turn, printing each answer as it comes.
-int probe(const LogOptions& options) {
-    std::vector<std::string> devices = options.probeDevices;
-    if (devices.empty()) {
-        for (const auto& listed : capture::systemDevices()) devices.push_back(listed.device);
+// What --probe asks: each port named (a port number or name as --port takes it, or a device
+// path), or by default each ComN link and then each listed device that no link leads to.
+struct ProbeTarget {
+    std::string device;
+    std::string label;  // "Com3 -> " for a port, else empty
+};
+
+std::vector<ProbeTarget> probeTargets(const LogOptions& options) {
+    const serial::PortMap ports;
+    std::vector<ProbeTarget> targets;
+    for (const std::string& named : options.probeDevices) {
+        if (const auto port = cli::parsePort(named)) {
+            targets.push_back({ports.resolve(*port).device.string(),
+                               serial::PortMap::portLabel(*port) + " -> "});
+        } else {
+            targets.push_back({named, ""});
+        }
     }
-    if (devices.empty()) std::fputs("no serial devices to probe\n", stdout);
+    if (!options.probeDevices.empty()) return targets;
+    for (const capture::PortLink& link : capture::portLinks(ports)) {
+        targets.push_back({link.target, serial::PortMap::portLabel(link.port) + " -> "});
+    }
+    for (const auto& listed : capture::systemDevices()) {
+        const bool linked = std::any_of(targets.begin(), targets.end(), [&](const auto& target) {
+            return target.device == listed.device;
+        });
+        if (!linked) targets.push_back({listed.device, ""});
+    }
+    return targets;
+}
+
+// Asks each device in turn, printing each answer as it comes; a device that several links
+// lead to is asked once.
+int probe(const LogOptions& options) {
+    const std::vector<ProbeTarget> targets = probeTargets(options);
+    if (targets.empty()) std::fputs("no serial devices or ComN links to probe\n", stdout);
     bool meterFound = false;
-    for (const std::string& device : devices) {
-        capture::Probe probe(device);
+    std::vector<std::string> asked;
+    for (const ProbeTarget& target : targets) {
+        if (std::find(asked.begin(), asked.end(), target.device) != asked.end()) continue;
+        asked.push_back(target.device);
+        capture::Probe probe(target.device);
         QEventLoop loop;
         QObject::connect(&probe, &capture::Probe::finished, &loop, &QEventLoop::quit);
         probe.start();
@@ -46,7 +81,8 @@ int probe(const LogOptions& options) {
         const capture::ProbeResult& result = probe.result();
         using Answer = capture::ProbeResult::Answer;
         meterFound |= result.answer == Answer::Short || result.answer == Answer::Long;
-        std::printf("%s\n", wording::probeResult(result).toStdString().c_str());
+        std::printf("%s%s\n", target.label.c_str(),
+                    wording::probeResult(result).toStdString().c_str());
         std::fflush(stdout);
     }
     return checkedOutput(meterFound ? LogRun::kExitOk : LogRun::kExitFailure);

@@ -1,9 +1,10 @@
 // Lodrix Studio: a bench display for the VX meters on the capture cycle.
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QIcon>
 #include <QSettings>
-#include <cstdio>
+#include <optional>
+#include <string>
+#include <variant>
 
 #include "apps/cli/cli_style.h"
 #include "apps/studio/studio_translation.h"
@@ -12,7 +13,67 @@
 #include "decoders/families.h"
 #include "platform/component/component_loader.h"
 
+namespace {
+
+// What the command line asks for this run; nothing set leaves the saved connection alone.
+struct StudioOptions {
+    std::optional<int> port;
+    std::string device;
+    const decoders::MeterFamilyRow* family = nullptr;
+    bool start = false;
+};
+
+// The options, or the exit code when the program is to end at once (--help, --version, a
+// bad command line). Read before any window or display is needed.
+std::variant<StudioOptions, int> parseOptions(int argc, char** argv) {
+    constexpr const char* kProgram = "lodrix-studio";
+    std::string port, device, meter;
+    StudioOptions options;
+    CLI::App app(
+        "Lodrix Studio: big digits, a live plot, statistics and recording for the VX "
+        "meters.",
+        kProgram);
+    app.add_option("--port", port,
+                   "use Com port number N (1 to 16, or com1 to com16); not with "
+                   "--device")
+        ->type_name("N")
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                return cli::parsePort(value) ? std::string() : "\"" + value + "\" is not 1 to 16";
+            },
+            ""));
+    app.add_option("--device", device, "use the serial device PATH; not with --port")
+        ->type_name("PATH");
+    app.add_option("--meter", meter, "the meter: " + cli::meterChoices())
+        ->type_name("FAMILY")
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                return decoders::findMeterFamily(value)
+                           ? std::string()
+                           : "\"" + value + "\" is not " + decoders::meterFamilyKeys();
+            },
+            ""));
+    app.add_flag("--start", options.start, "start capturing at once");
+    app.footer(
+        "Options given here are for this run; the saved connection stays as it is.\n"
+        "Exit codes: 0 the window was closed (or --help, --version), 2 bad command line.");
+    if (const auto code = cli::parseCommandLine(app, argc, argv)) return *code;
+    if (!port.empty() && !device.empty()) {
+        return cli::reportBadCommandLine(kProgram, "--port and --device do not go together");
+    }
+    if (!port.empty()) options.port = cli::parsePort(port);
+    options.device = device;
+    if (!meter.empty()) options.family = decoders::findMeterFamily(meter);
+    return options;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    const auto parsed = parseOptions(argc, argv);
+    if (const int* code = std::get_if<int>(&parsed)) return *code;
+    const StudioOptions& options = std::get<StudioOptions>(parsed);
+
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Lodrix");
     QApplication::setApplicationName("Lodrix Studio");
@@ -22,52 +83,20 @@ int main(int argc, char** argv) {
     // The interface follows the user's locale (LC_ALL, LC_MESSAGES, LANG).
     studio::installTranslation(app, QLocale::system());
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription("Lodrix Studio: big digits, a live plot, statistics and "
-                                     "recording for the VX meters");
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption port("port", "Use Com port number N (1 to 16).", "N");
-    const QCommandLineOption device("device", "Use the serial device PATH.", "PATH");
-    const QCommandLineOption meter(
-        "meter", QString::fromStdString("The meter: " + cli::meterChoices() + "."), "FAMILY");
-    const QCommandLineOption start("start", "Start capturing at once.");
-    parser.addOptions({port, device, meter, start});
-    parser.process(app);
-
-    if (parser.isSet(port) && parser.isSet(device)) {
-        std::fprintf(stderr, "lodrix-studio: --port and --device do not go together\n");
-        return 2;
-    }
-
     QSettings settings;
     capture::Connection connection = studio::loadConnection(settings);
     bool changed = false;
-    if (parser.isSet(port)) {
-        bool ok = false;
-        const int n = parser.value(port).toInt(&ok);
-        if (!ok || !serial::PortMap::isValidPort(n)) {
-            std::fprintf(stderr, "lodrix-studio: --port \"%s\" is not 1 to 16\n",
-                         qPrintable(parser.value(port)));
-            return 2;
-        }
-        connection.port = n;
+    if (options.port) {
+        connection.port = *options.port;
         connection.device.clear();
         changed = true;
     }
-    if (parser.isSet(device)) {
-        connection.device = parser.value(device).toStdString();
+    if (!options.device.empty()) {
+        connection.device = options.device;
         changed = true;
     }
-    if (parser.isSet(meter)) {
-        const decoders::MeterFamilyRow* family =
-            decoders::findMeterFamily(parser.value(meter).toStdString());
-        if (!family) {
-            std::fprintf(stderr, "lodrix-studio: --meter \"%s\" is not %s\n",
-                         qPrintable(parser.value(meter)), decoders::meterFamilyKeys().c_str());
-            return 2;
-        }
-        connection.decoderClass = std::string(family->className);
+    if (options.family) {
+        connection.decoderClass = std::string(options.family->className);
         changed = true;
     }
 
@@ -77,6 +106,6 @@ int main(int argc, char** argv) {
     // Options on the command line are for this run; the saved connection stays as it is.
     if (changed) window.setConnection(connection, studio::StudioWindow::Remember::No);
     window.show();
-    if (parser.isSet(start)) window.start();
+    if (options.start) window.start();
     return app.exec();
 }

@@ -83,26 +83,31 @@ int main(int argc, char** argv) {
     std::string file;
     std::string journal;
     CLI::App app{kDescription, kProgram};
-    app.add_option("FILE", file, "frames, one a line; standard input when absent or -");
+    app.add_option("FILE", file, "frames, one a line; standard input when absent or -")
+        ->type_name("FILE");
     std::string meter;
     auto* meterOption = app.add_option(
         "--meter", meter,
         "the meter whose decoder to create: " + cli::meterChoices() + " (default " +
-            std::string(decoders::defaultMeterFamily().key) + ")");
+            std::string(decoders::defaultMeterFamily().key) + ")")
+        ->type_name("FAMILY");
     app.add_option("--class", settings.className,
                    "the decoder class to create by name instead of the meter's, e.g. one "
                    "registered under another name (the meters' classes: " +
                        cli::meterClasses() + ")")
+        ->type_name("NAME")
         ->excludes(meterOption);
     app.add_flag("--fresh", settings.fresh,
                  "a new decoder object for every frame (no held line carried over)");
     app.add_flag("--json", settings.json, "one JSON value a frame: the result text, or {\"error\":...}");
     app.add_flag("--measure", settings.measure,
-                 "one JSON object a frame, the typed reading: line, label, quantity, coupling,\n"
+                 "one JSON object a frame, the typed reading: line, label, quantity, coupling, "
                  "unit, value, overload, text (each frame decoded by a new object)");
     app.add_option("--journal", journal,
-                   "replay the reply frames of a lodrix-log journal as capture did: a new\n"
-                   "decoder object for each frame, results \"0\" left out");
+                   "replay the reply frames of a lodrix-log journal FILE as capture did: a new "
+                   "decoder object for each frame, results \"0\" left out; no FILE argument "
+                   "with it")
+        ->type_name("FILE");
     if (const auto code = cli::parseCommandLine(app, argc, argv, kSynopsis)) return *code;
     if (app.count("--meter") > 0) {
         const decoders::MeterFamilyRow* family = decoders::findMeterFamily(meter);
@@ -118,11 +123,6 @@ int main(int argc, char** argv) {
         if (app.count("FILE") > 0) {
             return cli::reportBadCommandLine(
                 kProgram, "--journal names the input; no FILE goes with it", kSynopsis);
-        }
-        if (journal.empty()) {
-            return cli::reportBadCommandLine(
-                kProgram, "--journal needs a file name (- for standard input), not an empty one",
-                kSynopsis);
         }
         settings.journal = true;
         file = journal;

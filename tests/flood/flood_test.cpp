@@ -155,7 +155,9 @@ private slots:
         const QByteArray err = log.readAllStandardError();
         qInfo("lodrix-log: %lld bytes sent, %ld requests, RSS %ld KiB settled, %ld KiB peak",
               flooder.sent(), flooder.requests(), settledKiB, peakKiB);
-        QCOMPARE(log.exitCode(), 0);
+        // Nothing but noise comes: the run ends as asked, without a reading.
+        QCOMPARE(log.exitCode(), 6);
+        QVERIFY2(err.contains("no reading came in this run"), err.data());
         QVERIFY2(!err.contains("went away") && !err.contains("link lost"), err.data());
         QVERIFY2(err.contains("link losses:       0"), err.data());
         QVERIFY2(flooder.requests() >= seconds / 4 - 1, err.data());

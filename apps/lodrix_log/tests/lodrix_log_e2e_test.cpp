@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -289,6 +290,60 @@ TEST_F(LodrixLogEndToEnd, CsvWithAnotherHeaderIsLeftAlone) {
     ASSERT_EQ(readAll(csv).toUtf8(), before);
 }
 
+// A journal is appended to only when it starts as one: a CSV file or notes given as --journal
+// are refused with exit code 3 and left as they were.
+TEST_F(LodrixLogEndToEnd, JournalOntoAnotherFileIsRefused) {
+    const QByteArray csvText =
+        "timestamp,elapsed_s,label,quantity,coupling,value,unit,overload,line\n"
+        "T,0.1,DCV,voltage,DC,1,V,0,x\n";
+    for (const QByteArray& before : {csvText, QByteArray("my notes\n")}) {
+        const QString file = path("not-a-journal.txt");
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(before);
+        out.close();
+        const Run r = run(LODRIX_LOG, {"--device", "/dev/null", "--journal", file});
+        ASSERT_EQ(r.exitCode, 3) << r.err.constData();
+        ASSERT_TRUE(r.err.contains("cannot write the journal " + file.toUtf8() +
+                                   ": its first line is not \"# link journal"))
+            << r.err.constData();
+        ASSERT_EQ(readAll(file).toUtf8(), before);
+    }
+}
+
+// A link that another user planted in a folder everyone writes to (such as /tmp) is not
+// followed, for the CSV file and the journal alike.
+TEST_F(LodrixLogEndToEnd, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+    const QString shared = path("shared");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(shared.toLocal8Bit().constData(), 01777), 0);
+    const QString theirs = path("theirs.txt");
+    QFile out(theirs);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("someone else's\n");
+    out.close();
+    for (const char* option : {"--csv", "--journal"}) {
+        const QString link = shared + "/planted" + QString(option).mid(2);
+        ASSERT_TRUE(QFile::link(theirs, link));
+        ASSERT_EQ(::lchown(link.toLocal8Bit().constData(), 65534, static_cast<gid_t>(-1)), 0);
+        const Run r = run(LODRIX_LOG, {"--device", "/dev/null", option, link});
+        ASSERT_EQ(r.exitCode, 3) << r.err.constData();
+        ASSERT_TRUE(r.err.contains(link.toUtf8() + ": not followed")) << r.err.constData();
+        ASSERT_TRUE(r.err.contains("belongs to another user")) << r.err.constData();
+    }
+    ASSERT_EQ(readAll(theirs), "someone else's\n");
+}
+
+// A run that ends as asked but got not a single reading says so and ends with exit code 6.
+TEST_F(LodrixLogEndToEnd, RunWithoutAReadingEndsWithItsOwnExitCode) {
+    const QString silent = startSim({"--silent"});
+    const Run r = run(LODRIX_LOG, {"--device", silent, "--duration", "1.5"});
+    ASSERT_EQ(r.exitCode, 6) << r.err.constData();
+    ASSERT_TRUE(r.err.contains("lodrix-log: no reading came in this run\n")) << r.err.constData();
+    ASSERT_TRUE(r.out.isEmpty()) << r.out.constData();
+}
+
 // A meter that stops answering is reported once on standard error. Then its line goes away and
 // comes back with a meter that answers: the return is reported too, once, after the link came
 // back.
@@ -433,6 +488,28 @@ TEST_F(LodrixLogEndToEnd, ProbeAndList) {
                                              silent + ": no answer",
                                              "/dev/no-such-meter: cannot open: no such device"}));
     ASSERT_EQ(run(LODRIX_LOG, {"--probe", silent, "/dev/no-such-meter"}).exitCode, 1);
+}
+
+// --probe takes ports as --port does, and with none asks the ComN links as well as the devices
+// the system lists.
+TEST_F(LodrixLogEndToEnd, ProbeTakesPortsAndTheComLinks) {
+    const QString named = startSim({"--link", "com3"});
+    const QString numbered = startSim({"--link", "com4", "--short"});
+    const Run byName = run(LODRIX_LOG, {"--probe", "com3"});
+    ASSERT_EQ(byName.exitCode, 0) << byName.err.constData();
+    ASSERT_EQ(lines(byName.out),
+              QStringList({"Com3 -> " + named + ": answers like a meter (22-byte reply)"}));
+    const Run byNumber = run(LODRIX_LOG, {"--probe", "4"});
+    ASSERT_EQ(byNumber.exitCode, 0) << byNumber.err.constData();
+    ASSERT_EQ(lines(byNumber.out),
+              QStringList({"Com4 -> " + numbered + ": answers like a meter (14-byte reply)"}));
+
+    const QString linked = startSim({"--link", "com5"});
+    const Run bare = run(LODRIX_LOG, {"--probe"});
+    ASSERT_EQ(bare.exitCode, 0) << bare.out.constData() << bare.err.constData();
+    ASSERT_TRUE(lines(bare.out).contains("Com5 -> " + linked +
+                                         ": answers like a meter (22-byte reply)"))
+        << bare.out.constData();
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // Lodrix Studio end to end, offscreen: the real window, the real serial layer and decoder
 // components, and meter-sim on a pseudo-terminal linked as Com1.
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -231,6 +234,37 @@ private slots:
         QVERIFY2(problem.contains("Cannot save the plot to") && problem.contains("missing/bench.svg"),
                  qPrintable(problem));
         QVERIFY(window->events()->asText(false).contains(problem));
+    }
+
+    // Record with the link journal where the journal's name is a link to the CSV file still to
+    // be made: refused before anything is written. A link that another user planted in a
+    // folder everyone writes to is not followed.
+    void recordingRefusesOneFileForBothAndAnotherUsersLink() {
+        auto window = makeWindow();
+        auto* problem = window->findChild<studio::MessageBar*>("problemBar");
+        window->findChild<QAction*>("actionJournal")->setChecked(true);
+        QVERIFY(QFile::link("linked.csv", path("linked.journal")));
+        QVERIFY(!window->startRecording(path("linked.csv")));
+        QVERIFY(!window->session().recording().active());
+        QVERIFY2(problem->text().contains("would be one file"), qPrintable(problem->text()));
+        QVERIFY(!QFile::exists(path("linked.csv")));
+        window->findChild<QAction*>("actionJournal")->setChecked(false);
+
+        if (::geteuid() != 0) QSKIP("giving a link to another user needs root");
+        const QString shared = path("shared");
+        QVERIFY(QDir().mkpath(shared));
+        QVERIFY(::chmod(shared.toLocal8Bit().constData(), 01777) == 0);
+        QFile theirs(path("theirs.csv"));
+        QVERIFY(theirs.open(QIODevice::WriteOnly));
+        theirs.write(formats::kReadingCsvHeader.data(), formats::kReadingCsvHeader.size());
+        theirs.close();
+        const QByteArray link = (shared + "/run.csv").toLocal8Bit();
+        QVERIFY(QFile::link(path("theirs.csv"), shared + "/run.csv"));
+        QVERIFY(::lchown(link.constData(), 65534, static_cast<gid_t>(-1)) == 0);
+        QVERIFY(!window->startRecording(shared + "/run.csv"));
+        QVERIFY2(problem->text().contains("another user"), qPrintable(problem->text()));
+        QVERIFY(theirs.open(QIODevice::ReadOnly));
+        QCOMPARE(theirs.readAll(), QByteArray(formats::kReadingCsvHeader.data()));
     }
 
     // The simulator hangs up; while nobody answers the window waits without spinning, then a

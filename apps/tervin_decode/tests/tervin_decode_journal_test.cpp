@@ -96,7 +96,7 @@ TEST_F(TervinDecodeJournal, BadLinesAndBadCommandLines) {
         {"journal and a frame file", {"--journal", path, path}, 2, "usage:", ""},
         {"missing value", {"--journal"}, 2, "--journal needs a value", ""},
         {"empty value, not standard input", {"--journal", ""}, 2,
-         "tervin-decode: --journal needs a file name (- for standard input), not an empty one\n",
+         "tervin-decode: --journal needs a value, not an empty one\n",
          ""},
         {"missing file", {"--journal", path + ".none"}, 1, "cannot open", ""},
     };
