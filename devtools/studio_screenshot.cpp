@@ -6,7 +6,8 @@
 // line went away; reopening), error (a device that does not exist), events (live, with the
 // events list open after a lost and regained link), fullscreen (the large-digits view),
 // stopped (capture stopped after readings), connection (the Connection dialog after probing
-// Com1).
+// Com1), export (the Export plot dialog over the live window), exported (the picture File ›
+// Export plot saves, 1600 x 600).
 #include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
@@ -24,6 +25,7 @@
 
 #include "apps/studio/colours.h"
 #include "apps/studio/connection_dialog.h"
+#include "apps/studio/plot_export_dialog.h"
 #include "apps/studio/plot_view.h"
 #include "apps/studio/studio_translation.h"
 #include "apps/studio/studio_window.h"
@@ -59,6 +61,7 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     const QCommandLineOption sceneOption("scene",
                                          "live, silent, nolink, error, events, fullscreen, "
+                                         "export, exported, "
                                          "stopped or connection.",
                                          "SCENE", "live");
     const QCommandLineOption langOption("lang", "ja for the Japanese interface.", "LANG");
@@ -129,6 +132,28 @@ int main(int argc, char** argv) {
             });
         }
         if (scene == "stopped") QTimer::singleShot(8s, [&] { window.stop(); });
+        if (scene == "export" || scene == "exported") {
+            // The export dialog over the live window, or the picture it saves (1600 x 600).
+            QTimer::singleShot(12s, [&] {
+                window.plot()->refresh();
+                if (scene == "exported") {
+                    status = window.exportPlot({output, QSize(1600, 600)}) ? 0 : 1;
+                    window.close();
+                    return;
+                }
+                auto* dialog = new studio::PlotExportDialog(window.proposedPath(".png"),
+                                                            window.plot()->size(), &window);
+                dialog->show();
+                QTimer::singleShot(1s, [&, dialog] {
+                    status = save(*dialog, output) ? 0 : 1;
+                    window.close();
+                });
+            });
+            app.exec();
+            sim.terminate();
+            sim.waitForFinished(3000);
+            return status;
+        }
         // Long enough for the tour to pass a few functions, for the meter to count as silent,
         // or for the link to be lost and tried again.
         const auto wait = scene == "error" ? 1s : scene == "live" ? 14s : 13s;

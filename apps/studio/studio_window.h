@@ -69,6 +69,8 @@ public:
     void stopRecording();
     // The file name Record… proposes now.
     QString proposedRecordingPath() const;
+    // The meter, date and time as a file name with `suffix`, in the folder last recorded to.
+    QString proposedPath(std::string_view suffix) const;
     // Saves a picture of the plot; false with the reason shown when it cannot.
     bool exportPlot(const PlotExport& target);
 
@@ -111,8 +113,6 @@ private:
     void toggleRecording();
     void chooseConnection();
     void choosePlotExport();
-    // The meter, date and time as a file name with `suffix`, in the folder last recorded to.
-    QString proposedPath(std::string_view suffix) const;
     void copyReading();
     void clearPlot();
     void resetStats();
