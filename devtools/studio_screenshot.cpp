@@ -7,7 +7,7 @@
 // events list open after a lost and regained link), fullscreen (the large-digits view),
 // stopped (capture stopped after readings), connection (the Connection dialog after probing
 // Com1), export (the Export plot dialog over the live window), exported (the picture File ›
-// Export plot saves, 1600 x 600).
+// Export plot saves, 1600 x 600), elapsed (live, the time axis as time since the start).
 #include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     const QCommandLineOption sceneOption("scene",
                                          "live, silent, nolink, error, events, fullscreen, "
-                                         "export, exported, "
+                                         "export, exported, elapsed, "
                                          "stopped or connection.",
                                          "SCENE", "live");
     const QCommandLineOption langOption("lang", "ja for the Japanese interface.", "LANG");
@@ -117,6 +117,7 @@ int main(int argc, char** argv) {
         });
         app.exec();
     } else {
+        if (scene == "elapsed") window.findChild<QAction*>("actionElapsedTime")->setChecked(true);
         window.start();
         if (scene == "fullscreen") {
             window.setFullScreenReadout(true);

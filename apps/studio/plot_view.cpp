@@ -264,6 +264,13 @@ void PlotView::setCapturing(bool capturing) {
     if (!m_paused) refresh();
 }
 
+void PlotView::setElapsedOrigin(std::optional<std::int64_t> origin) {
+    if (origin == m_elapsedOrigin) return;
+    m_elapsedOrigin = origin;
+    xAxis->setLabel(origin ? tr("Elapsed time") : tr("Time"));
+    refresh();
+}
+
 void PlotView::setClock(std::function<std::int64_t()> now) {
     m_now = std::move(now);
 }
@@ -405,7 +412,9 @@ void PlotView::updateTimeAxis() {
         offsets.emplace_back(quarter, utcOffsetAt(ms));
         return offsets.back().second;
     };
-    const TimeTicks ticks = timeTicks(m_range.t0, m_range.t1, most, offsetAt);
+    const TimeTicks ticks = m_elapsedOrigin
+                                ? elapsedTicks(m_range.t0, m_range.t1, *m_elapsedOrigin, most)
+                                : timeTicks(m_range.t0, m_range.t1, most, offsetAt);
     QStringList labels;
     QList<qint64> times;
     for (const TimeTick& tick : ticks.ticks) {

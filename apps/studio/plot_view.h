@@ -64,6 +64,10 @@ public:
     // comes. Not capturing, they end at the latest data and the picture stays put.
     void setCapturing(bool capturing);
     bool capturing() const { return m_capturing; }
+    // The time axis as time elapsed since `origin` (ms since the epoch), or as wall-clock time
+    // (none).
+    void setElapsedOrigin(std::optional<std::int64_t> origin);
+    std::optional<std::int64_t> elapsedOrigin() const { return m_elapsedOrigin; }
     // The clock of "now", ms since the epoch (the system clock unless a test sets one).
     void setClock(std::function<std::int64_t()> now);
     // Redraws now.
@@ -149,6 +153,7 @@ private:
     QTimer m_clockTimer;
     QElapsedTimer m_sinceRefresh;
     std::function<std::int64_t()> m_now;
+    std::optional<std::int64_t> m_elapsedOrigin;
     bool m_paused = false;
     bool m_dirty = false;
     bool m_capturing = false;

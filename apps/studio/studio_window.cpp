@@ -171,6 +171,12 @@ void StudioWindow::buildActions() {
                              {QKeySequence(Qt::Key_F11)}, false);
     m_fullScreenAction->setCheckable(true);
     connect(m_fullScreenAction, &QAction::toggled, this, &StudioWindow::setFullScreenReadout);
+    m_elapsedAction = add(viewMenu, "actionElapsedTime", tr("Elapsed time"),
+                          {QKeySequence(Qt::CTRL | Qt::Key_T)}, false);
+    m_elapsedAction->setCheckable(true);
+    m_elapsedAction->setToolTip(tr("Time on the plot since the capture started, in place of "
+                                   "the time of day"));
+    connect(m_elapsedAction, &QAction::toggled, this, &StudioWindow::updateTimeAxis);
 }
 
 void StudioWindow::buildLayout() {
@@ -247,6 +253,7 @@ void StudioWindow::restoreLayout() {
     m_statsAction->setChecked(m_settings.value("statistics", true).toBool());
     m_statsTable->setVisible(m_statsAction->isChecked());
     m_eventsAction->setChecked(m_settings.value("events", false).toBool());
+    m_elapsedAction->setChecked(m_settings.value("elapsedTime", false).toBool());
     m_settings.endGroup();
 }
 
@@ -256,6 +263,7 @@ void StudioWindow::saveLayout() {
     m_settings.setValue("splitter", m_split->saveState());
     m_settings.setValue("statistics", m_statsAction->isChecked());
     m_settings.setValue("events", m_eventsAction->isChecked());
+    m_settings.setValue("elapsedTime", m_elapsedAction->isChecked());
     m_settings.endGroup();
 }
 
@@ -314,6 +322,8 @@ bool StudioWindow::capturing() const {
 void StudioWindow::start() {
     if (capturing()) return;
     m_problem->dismiss();
+    m_captureStart = QDateTime::currentMSecsSinceEpoch();
+    updateTimeAxis();
     m_session->start();
     updateState();
 }
@@ -602,6 +612,12 @@ void StudioWindow::clearPlot() {
     if (m_session->state() == capture::SessionState::Silent) m_store.beginSilence(now);
     m_plot->timeViewport().reset();
     m_plot->refresh();
+}
+
+void StudioWindow::updateTimeAxis() {
+    std::optional<std::int64_t> origin;
+    if (m_elapsedAction->isChecked()) origin = m_captureStart ? m_captureStart : m_store.firstTime();
+    m_plot->setElapsedOrigin(origin);
 }
 
 void StudioWindow::resetStats() {

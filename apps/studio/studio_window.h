@@ -115,6 +115,9 @@ private:
     void choosePlotExport();
     void copyReading();
     void clearPlot();
+    // The plot's time axis as elapsed since the capture started (or the first reading held),
+    // when View › Elapsed time is on.
+    void updateTimeAxis();
     void resetStats();
     // A problem that needs the user: shown whole until mended or closed, and in the events.
     void showProblem(const QString& text);
@@ -132,6 +135,7 @@ private:
     ConnectionChooser m_chooseConnection;
     PlotExportChooser m_choosePlotExport;
     decoders::TypedReading m_lastReading;
+    std::optional<std::int64_t> m_captureStart;  // ms since the epoch
 
     QAction* m_startAction = nullptr;
     QAction* m_recordAction = nullptr;
@@ -145,6 +149,7 @@ private:
     QAction* m_statsAction = nullptr;
     QAction* m_eventsAction = nullptr;
     QAction* m_fullScreenAction = nullptr;
+    QAction* m_elapsedAction = nullptr;
     QToolBar* m_toolBar = nullptr;
 
     ReadoutView* m_readout = nullptr;

@@ -101,4 +101,24 @@ TimeTicks timeTicks(std::int64_t t0, std::int64_t t1, int mostTicks, const UtcOf
     return out;
 }
 
+std::string elapsedLabel(std::int64_t elapsedMs, std::int64_t stepMs) {
+    std::string label = elapsedMs < 0 ? "-" : "";
+    const std::int64_t ms = elapsedMs < 0 ? -elapsedMs : elapsedMs;
+    label += std::to_string(ms / kHour) + ":" + twoDigits(ms / kMinute % 60);
+    if (stepMs < kMinute) label += ":" + twoDigits(ms / kSecond % 60);
+    if (stepMs < kSecond) label += "." + std::to_string(ms % kSecond / 100);
+    return label;
+}
+
+TimeTicks elapsedTicks(std::int64_t t0, std::int64_t t1, std::int64_t origin, int mostTicks) {
+    TimeTicks out;
+    if (t1 < t0) return out;
+    out.stepMs = timeTickStep(t1 - t0, mostTicks);
+    const std::int64_t step = out.stepMs;
+    for (std::int64_t k = floorDiv(t0 - origin + step - 1, step);
+         origin + k * step <= t1 && static_cast<int>(out.ticks.size()) < std::max(mostTicks, 2); ++k)
+        out.ticks.push_back({origin + k * step, elapsedLabel(k * step, step)});
+    return out;
+}
+
 }  // namespace studio

@@ -44,4 +44,12 @@ std::int64_t timeTickStep(std::int64_t spanMs, int mostTicks);
 // its date ("2024-03-15") in place of the time.
 TimeTicks timeTicks(std::int64_t t0, std::int64_t t1, int mostTicks, const UtcOffset& offset);
 
+// The same for time elapsed since `origin` (ms since the epoch): ticks where the elapsed time
+// is a whole multiple of the step, labelled "h:mm" (steps of a minute or more), "h:mm:ss"
+// (whole seconds) or "h:mm:ss.s"; days as hours ("26:00"); before the origin with a minus.
+TimeTicks elapsedTicks(std::int64_t t0, std::int64_t t1, std::int64_t origin, int mostTicks);
+
+// An elapsed time in ms as such a label, to the step's precision.
+std::string elapsedLabel(std::int64_t elapsedMs, std::int64_t stepMs);
+
 }  // namespace studio

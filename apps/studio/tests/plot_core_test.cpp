@@ -225,6 +225,29 @@ TEST(TimeTicks, FollowTheLocalClockAcrossOffsetsAndChangesOfIt) {
     EXPECT_EQ(spring.ticks[1].t, change);
 }
 
+TEST(TimeTicks, ElapsedSinceAnOriginOnWholeStepsOfIt) {
+    const std::int64_t origin = 1'700'000'000'123;  // not on a round instant of any clock
+    const struct {
+        std::int64_t from, to;  // ms after the origin
+        std::vector<std::string> labels;
+    } cases[] = {
+        {0, 60'000, {"0:00:00", "0:00:10", "0:00:20", "0:00:30", "0:00:40", "0:00:50", "0:01:00"}},
+        {-25'000, 5'000, {"-0:00:25", "-0:00:20", "-0:00:15", "-0:00:10", "-0:00:05", "0:00:00", "0:00:05"}},
+        {3'500, 5'000, {"0:00:03.6", "0:00:03.8", "0:00:04.0", "0:00:04.2", "0:00:04.4",
+                        "0:00:04.6", "0:00:04.8", "0:00:05.0"}},
+        {0, 26 * 3'600'000LL, {"0:00", "6:00", "12:00", "18:00", "24:00"}},
+    };
+    for (const auto& c : cases) {
+        const TimeTicks ticks = elapsedTicks(origin + c.from, origin + c.to, origin, 8);
+        std::vector<std::string> labels;
+        for (const TimeTick& tick : ticks.ticks) {
+            labels.push_back(tick.label);
+            EXPECT_EQ((tick.t - origin) % ticks.stepMs, 0) << tick.label;
+        }
+        EXPECT_EQ(labels, c.labels) << c.from << ".." << c.to;
+    }
+}
+
 TEST(ValueTicks, RoundStepsNeverFinerThanTheResolution) {
     struct Case {
         const char* what;

@@ -240,6 +240,22 @@ private slots:
         }
     }
 
+    void theTimeAxisCanShowTimeElapsedSinceAnOrigin() {
+        studio::PlotStore store;
+        fill(store, 0, 300, m_volts);  // a minute
+        studio::PlotView view(store);
+        view.resize(800, 400);
+        view.show();
+        view.setElapsedOrigin(kStart - 10'000);
+        QCOMPARE(view.timeTickLabels().value(0), QString("0:00:10"));
+        QCOMPARE(view.timeTickLabels().value(1), QString("0:00:20"));
+        QCOMPARE(view.timeTickTimes().value(0), kStart);
+        QCOMPARE(view.xAxis->label(), QString("Elapsed time"));
+        view.setElapsedOrigin(std::nullopt);
+        QCOMPARE(view.xAxis->label(), QString("Time"));
+        QVERIFY(view.timeTickLabels().value(0).count(':') == 2);  // a time of day again
+    }
+
     void whileCapturingTheTimeAxisRunsOnToNow() {
         studio::PlotStore store;
         fill(store, 0, 50, m_volts);  // the last reading at 9.8 s

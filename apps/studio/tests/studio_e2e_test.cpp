@@ -369,6 +369,12 @@ private slots:
                                   studio::StudioWindow::Remember::No);
             QCOMPARE(window->windowTitle(), QString("VX-90 on Com2 — Lodrix Studio"));
             window->findChild<QAction*>("actionStatistics")->setChecked(false);
+            // Elapsed time counts from the start of capture.
+            window->findChild<QAction*>("actionElapsedTime")->setChecked(true);
+            const qint64 before = QDateTime::currentMSecsSinceEpoch();
+            window->start();
+            QVERIFY(window->plot()->elapsedOrigin() >= before);
+            window->stop();
             window->resize(1111, 777);
             window->show();
             QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -378,6 +384,7 @@ private slots:
         QCOMPARE(window->connection().device, std::string("/dev/ttyUSB7"));
         QCOMPARE(window->connection().decoderClass, std::string("Tervin1.BmClass1"));
         QVERIFY(!window->findChild<QAction*>("actionStatistics")->isChecked());
+        QVERIFY(window->findChild<QAction*>("actionElapsedTime")->isChecked());
         QCOMPARE(window->size(), QSize(1111, 777));
         m_settings->remove("window");
     }

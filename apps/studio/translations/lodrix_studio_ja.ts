@@ -147,17 +147,18 @@
 <context>
     <name>studio::PlotView</name>
     <message>
-        <location filename="../plot_view.cpp" line="653"/>
+        <location filename="../plot_view.cpp" line="662"/>
         <source>No reply</source>
         <translation>応答なし</translation>
     </message>
     <message>
-        <location filename="../plot_view.cpp" line="650"/>
+        <location filename="../plot_view.cpp" line="659"/>
         <source>Over range (OL)</source>
         <translation>オーバーレンジ (OL)</translation>
     </message>
     <message>
         <location filename="../plot_view.cpp" line="154"/>
+        <location filename="../plot_view.cpp" line="270"/>
         <source>Time</source>
         <translation>時刻</translation>
     </message>
@@ -167,13 +168,18 @@
         <translation>OL</translation>
     </message>
     <message>
-        <location filename="../plot_view.cpp" line="654"/>
+        <location filename="../plot_view.cpp" line="270"/>
+        <source>Elapsed time</source>
+        <translation>経過時間</translation>
+    </message>
+    <message>
+        <location filename="../plot_view.cpp" line="663"/>
         <source>No link</source>
         <translation>接続なし</translation>
     </message>
     <message>
-        <location filename="../plot_view.cpp" line="672"/>
-        <location filename="../plot_view.cpp" line="677"/>
+        <location filename="../plot_view.cpp" line="681"/>
+        <location filename="../plot_view.cpp" line="686"/>
         <source>cannot draw the picture</source>
         <translation>画像を描画できません</translation>
     </message>
@@ -348,7 +354,7 @@
     </message>
     <message>
         <location filename="../studio_window.cpp" line="129"/>
-        <location filename="../studio_window.cpp" line="434"/>
+        <location filename="../studio_window.cpp" line="444"/>
         <source>Start</source>
         <translation>開始</translation>
     </message>
@@ -359,7 +365,7 @@
     </message>
     <message>
         <location filename="../studio_window.cpp" line="136"/>
-        <location filename="../studio_window.cpp" line="547"/>
+        <location filename="../studio_window.cpp" line="557"/>
         <source>Record…</source>
         <translation>記録…</translation>
     </message>
@@ -404,115 +410,125 @@
         <translation>測定値をコピー</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="526"/>
+        <location filename="../studio_window.cpp" line="174"/>
+        <source>Elapsed time</source>
+        <translation>経過時間</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="177"/>
+        <source>Time on the plot since the capture started, in place of the time of day</source>
+        <translation>グラフの時刻を時刻ではなく取り込み開始からの経過時間で表示します</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="536"/>
         <source>Recording to %1</source>
         <translation>%1 に記録しています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="527"/>
+        <location filename="../studio_window.cpp" line="537"/>
         <source>Recording to %1, link journal %2</source>
         <translation>%1 に記録しています(リンクジャーナル %2)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="540"/>
+        <location filename="../studio_window.cpp" line="550"/>
         <source>Recording saved: 1 row in %1</source>
         <translation>記録を保存しました: %1 に 1 行</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="541"/>
+        <location filename="../studio_window.cpp" line="551"/>
         <source>Recording saved: %1 rows in %2</source>
         <translation>記録を保存しました: %2 に %1 行</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="580"/>
+        <location filename="../studio_window.cpp" line="590"/>
         <source>Cannot save the plot to %1: %2</source>
         <translation>グラフを %1 に保存できません: %2</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="583"/>
+        <location filename="../studio_window.cpp" line="593"/>
         <source>Plot saved: %1 (%2 × %3 px)</source>
         <translation>グラフを保存しました: %1 (%2 × %3 px)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="306"/>
+        <location filename="../studio_window.cpp" line="314"/>
         <source>%1 on %2 — Lodrix Studio</source>
         <translation>%2 の %1 — Lodrix Studio</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="426"/>
+        <location filename="../studio_window.cpp" line="436"/>
         <source>Recording stopped: writing the CSV file failed: %1</source>
         <translation>記録を停止しました: CSV ファイルに書き込めません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="387"/>
+        <location filename="../studio_window.cpp" line="397"/>
         <source>%1; trying again every %2 s</source>
         <translation>%1 %2 秒ごとに再接続を試みます。</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="397"/>
+        <location filename="../studio_window.cpp" line="407"/>
         <source>Link back after %1 s</source>
         <translation>%1 秒後に接続が戻りました</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="403"/>
+        <location filename="../studio_window.cpp" line="413"/>
         <source>The meter on %1 has not answered for %2 s. Check that it is switched on, that its PC link (RS-232 output) is enabled, that the cable is plugged in at both ends, and that this is its port (Connection…).</source>
         <translation>%1 のメーターが %2 秒間応答しません。電源が入っているか、PC リンク(RS-232 出力)が有効か、ケーブルが両端で接続されているか、このポートで正しいか(接続…)を確認してください。</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="420"/>
+        <location filename="../studio_window.cpp" line="430"/>
         <source>The meter answers again</source>
         <translation>メーターが再び応答しています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="427"/>
+        <location filename="../studio_window.cpp" line="437"/>
         <source>Recording stopped: writing the journal failed: %1</source>
         <translation>記録を停止しました: 通信ログに書き込めません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="434"/>
+        <location filename="../studio_window.cpp" line="444"/>
         <source>Stop</source>
         <translation>停止</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="440"/>
+        <location filename="../studio_window.cpp" line="450"/>
         <source>%1 (%2)</source>
         <translation>%1 (%2)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="443"/>
+        <location filename="../studio_window.cpp" line="453"/>
         <source>Reconnecting every %1 s</source>
         <translation>%1 秒ごとに再接続中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="445"/>
+        <location filename="../studio_window.cpp" line="455"/>
         <source>Capturing</source>
         <translation>取込中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="447"/>
+        <location filename="../studio_window.cpp" line="457"/>
         <source>Stopped</source>
         <translation>停止中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="468"/>
+        <location filename="../studio_window.cpp" line="478"/>
         <source>replies %1 · time-outs %2 · dropped frames %3 · discarded bytes %4</source>
         <translation>応答 %1 · タイムアウト %2 · 破棄フレーム %3 · 破棄バイト %4</translation>
     </message>
     <message numerus="yes">
-        <location filename="../studio_window.cpp" line="482"/>
+        <location filename="../studio_window.cpp" line="492"/>
         <source>Recording %1 · %n row(s) · %2</source>
         <translation>
             <numerusform>記録中 %1 · %n 行 · %2</numerusform>
         </translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="511"/>
+        <location filename="../studio_window.cpp" line="521"/>
         <source>Cannot record: the CSV file and the link journal would be one file, %1</source>
         <translation>記録できません: CSV ファイルと通信ログが同じファイル %1 になります</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="295"/>
-        <location filename="../studio_window.cpp" line="514"/>
+        <location filename="../studio_window.cpp" line="303"/>
+        <location filename="../studio_window.cpp" line="524"/>
         <source>Cannot record: %1</source>
         <translation>記録できません: %1</translation>
     </message>
@@ -523,7 +539,7 @@
     </message>
     <message>
         <location filename="../studio_window.cpp" line="167"/>
-        <location filename="../studio_window.cpp" line="213"/>
+        <location filename="../studio_window.cpp" line="219"/>
         <source>Events</source>
         <translation>出来事の一覧</translation>
     </message>
@@ -533,7 +549,7 @@
         <translation>大きな数字で全画面表示</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="521"/>
+        <location filename="../studio_window.cpp" line="531"/>
         <source>Stop recording</source>
         <translation>記録を停止</translation>
     </message>
