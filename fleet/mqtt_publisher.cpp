@@ -186,10 +186,13 @@ void MqttPublisher::run() {
         const Attempt attempt = connectOnce();
         deliverEvents();
         if (stopping()) break;
-        // Only a connection that held for a while shows the broker is well again; one that the
-        // broker closed soon after accepting it counts as a failed attempt.
-        const bool stable = attempt.accepted && attempt.lasted >= kStableConnection;
-        wait = stable ? m_config.retryMin : std::min(wait * 2, m_config.retryMax);
+        // A connection that held for a while, or carried a round trip and was not one of a
+        // series closed soon after being accepted, shows the broker is well: try again soon.
+        // Otherwise (a connection closed right after CONNACK, a client id taken over again and
+        // again, no connection at all) the wait grows.
+        const bool good = attempt.accepted && (attempt.lasted >= kStableConnection ||
+                                                (attempt.roundTrip && m_shortLived < 2));
+        wait = good ? m_config.retryMin : std::min(wait * 2, m_config.retryMax);
         waitBeforeRetry(nextWait(wait));
     }
     deliverEvents();
@@ -280,6 +283,7 @@ MqttPublisher::Attempt MqttPublisher::connectOnce() {
     attempt.accepted = m_callbacks.connack == 0;
     attempt.lasted = attempt.accepted ? Clock::now() - m_acceptedAt : Clock::duration{};
     attempt.closedByBroker = wasUp && !wasStopping && !fatal;
+    attempt.roundTrip = m_onlineAcked;
     if (refused) {
         report(EventKind::Refused,
                "the MQTT broker " + where +

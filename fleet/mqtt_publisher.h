@@ -33,7 +33,8 @@ namespace fleet {
 //
 // The wait before the next attempt doubles from retryMin up to retryMax, give or take a fifth
 // at random (so that loggers that lost one broker do not all come back at once); it starts
-// again at retryMin only after a connection that lasted kStableConnection.
+// again at retryMin after a connection that lasted kStableConnection, or that carried a round
+// trip and was not the second in a row that the broker closed sooner than that.
 //
 // Topics: <prefix>/<meter>/reading, <prefix>/<meter>/status (retained "online"/"offline", the
 // last will "offline"), <prefix>/<meter>/health; with Home Assistant, the discovery config.
@@ -129,6 +130,7 @@ private:
         bool accepted = false;              // CONNACK accepted the connection
         Clock::duration lasted{};           // from CONNACK to its end
         bool closedByBroker = false;        // ended by the other side, not by us
+        bool roundTrip = false;             // the broker acknowledged "online" on it
     };
     void run();
     Attempt connectOnce();

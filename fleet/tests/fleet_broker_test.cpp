@@ -340,4 +340,88 @@ TEST_F(FleetBroker, NoBrokerListeningIsReportedAndRetried) {
     EXPECT_THAT(feedErr(), ::testing::HasSubstr("refused"));
 }
 
+TEST_F(FleetBroker, TlsFailuresNameTheCertificatesOwnProblem) {
+    struct Case {
+        bool expired;
+        std::string host;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {true, "localhost", "the broker's certificate has expired"},
+        {false, "127.0.0.1", "the broker's certificate is not for 127.0.0.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        const std::string dir = m_dir.path() + "/" + (c.expired ? "expired" : "host");
+        std::filesystem::create_directories(dir);
+        Broker::Options options;
+        options.tls = true;
+        options.expired = c.expired;
+        Broker broker(dir, options);
+        std::filesystem::remove(m_dir.path() + "/feed.err");
+        const std::string url =
+            "mqtts://" + c.host + ":" + std::to_string(broker.tlsPort()) + "/lab";
+        BackgroundProcess feeder = feedWith({FLEET_FEED, "--mqtt", url, "--ca", broker.caFile(),
+                                             "--count", "2", "--rate", "50", "--shutdown-wait",
+                                             "1500"});
+        EXPECT_EQ(feeder.waitExit(20s), 1) << feedErr();
+        EXPECT_THAT(feedErr(), ::testing::HasSubstr("certificate verify failed"));
+        EXPECT_THAT(feedErr(), ::testing::HasSubstr(c.says));
+        EXPECT_THAT(feedErr(), ::testing::Not(::testing::HasSubstr("--mqtt-ca")))
+            << "the authority is the right one";
+    }
+}
+
+TEST_F(FleetBroker, AClientIdTakenOverAgainAndAgainIsNamed) {
+    // Two publishers with one meter id on one host share the client id: the broker closes the
+    // older connection whenever the other one connects.
+    Broker broker(m_dir.path());
+    auto first = feed(broker, {"--count", "0", "--rate", "5"});
+    BackgroundProcess second({FLEET_FEED, "--mqtt", broker.url("lab"), "--meter", "m1", "--count",
+                              "0", "--rate", "5"},
+                             {.outputFile = m_dir.path() + "/second.out",
+                              .errorFile = m_dir.path() + "/second.err"});
+    const auto told = [&] {
+        const std::string both = feedErr() + support::readFile(m_dir.path() + "/second.err");
+        return both.find("another client uses the client id lodrix-") != std::string::npos;
+    };
+    for (int i = 0; i < 200 && !told(); ++i) std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(told()) << feedErr() << support::readFile(m_dir.path() + "/second.err");
+    EXPECT_THAT(feedErr() + support::readFile(m_dir.path() + "/second.err"),
+                ::testing::HasSubstr("the broker closed it"));
+    first.signal(SIGTERM);
+    second.signal(SIGTERM);
+    first.waitExit(10s);
+    second.waitExit(10s);
+}
+
+TEST_F(FleetBroker, APublishRefusedByTheClientLibraryEndsPublishingOnce) {
+    // A topic that is no UTF-8, past the checks of the options: the library refuses it. That
+    // ends publishing with the library's reason, once; it is not taken for a lost connection.
+    Broker broker(m_dir.path());
+    std::string error;
+    fleet::FleetOptions options;
+    options.mqttUrl = broker.url("lab");
+    options.meterId = "m1";
+    auto config = fleet::resolvePublisherConfig(options, error);
+    ASSERT_TRUE(config) << error;
+    config->meter = "m\xff";
+    std::mutex mutex;
+    std::vector<fleet::MqttPublisher::Event> events;
+    fleet::MqttPublisher publisher(*config, [&](const fleet::MqttPublisher::Event& e) {
+        std::lock_guard lock(mutex);
+        events.push_back(e);
+    });
+    publisher.publishReading("{}", "V");
+    std::this_thread::sleep_for(2s);
+    EXPECT_FALSE(publisher.shutdown(500ms));
+    EXPECT_TRUE(publisher.outcome().fatal);
+    EXPECT_EQ(publisher.outcome().attempts, 1u) << "no retry";
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, fleet::MqttPublisher::EventKind::Fatal);
+    EXPECT_THAT(events[0].message, ::testing::HasSubstr("UTF-8"));
+    EXPECT_THAT(events[0].message, ::testing::HasSubstr("publishing ends"));
+}
+
 }  // namespace
