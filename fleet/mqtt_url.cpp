@@ -46,11 +46,24 @@ std::string topicProblem(std::string_view text, bool oneLevel) {
     if (text.front() == '$') return "it must not start with '$' (brokers keep those topics)";
     if (text.find_first_of("+#") != text.npos) return "it must not hold '+' or '#' (wildcards)";
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+        const unsigned char c = byte(i);
         // U+0080 to U+009F are C2 80 to C2 9F in UTF-8.
-        const bool c1 = c == 0xc2 && i + 1 < text.size() &&
-                        static_cast<unsigned char>(text[i + 1]) <= 0x9f;
+        const bool c1 = c == 0xc2 && byte(i + 1) <= 0x9f;
         if (c < 0x20 || c == 0x7f || c1) return "it must not hold control characters";
+        // Non-characters (U+FDD0 to U+FDEF, U+xFFFE and U+xFFFF), which libmosquitto refuses
+        // in a topic. The text is valid UTF-8 here: a lead byte has its continuation bytes.
+        char32_t code = 0;
+        if (c >= 0xe0 && c <= 0xef) {
+            code = (char32_t(c & 0x0f) << 12) | (char32_t(byte(i + 1) & 0x3f) << 6) |
+                   char32_t(byte(i + 2) & 0x3f);
+        } else if (c >= 0xf0) {
+            code = (char32_t(c & 0x07) << 18) | (char32_t(byte(i + 1) & 0x3f) << 12) |
+                   (char32_t(byte(i + 2) & 0x3f) << 6) | char32_t(byte(i + 3) & 0x3f);
+        }
+        if ((code >= 0xfdd0 && code <= 0xfdef) || (code & 0xfffe) == 0xfffe) {
+            return "it must not hold Unicode non-characters";
+        }
     }
     if (oneLevel) {
         if (text.find('/') != text.npos) return "it must not hold '/'";

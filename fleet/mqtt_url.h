@@ -33,7 +33,8 @@ bool isUtf8(std::string_view text);
 // Why `text` cannot lead or stand in a topic we publish on, as a phrase naming the rule; empty
 // when it can. Every level must be non-empty UTF-8 without wildcards ('+', '#') or control
 // characters (NUL, U+0001 to U+001F, U+007F to U+009F); the first must not start with '$'
-// (brokers keep those topics for themselves). With `oneLevel`, '/' is refused as well.
+// (brokers keep those topics for themselves); Unicode non-characters are refused too, as
+// libmosquitto refuses them. With `oneLevel`, '/' is refused as well.
 std::string topicProblem(std::string_view text, bool oneLevel);
 
 // Whether `level` may stand as one topic level in a topic we publish on.

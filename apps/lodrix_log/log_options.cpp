@@ -130,8 +130,11 @@ std::optional<LogOptions> LogOptions::parse(const std::vector<std::string>& args
     app.add_option("DEVICE", o.probeDevices, "the devices for --probe");
     listFlag->excludes(probeFlag);
     app.footer(
-        "Exit codes: 0 done, 1 no meter answered (--probe) or another failure, 2 bad command\n"
-        "line, 3 CSV or journal file not usable, 4 port cannot be opened, 5 decoder failed.");
+        "Exit codes: 0 done, 1 no meter answered (--probe) or another failure (with --mqtt: a\n"
+        "message the client library refused, or no connection ever past TLS or the login), 2 bad\n"
+        "command line (also a bad topic prefix or meter id, or another lodrix-log publishing the\n"
+        "same meter id here), 3 CSV or journal file not usable, 4 port cannot be opened,\n"
+        "5 decoder failed.");
 
     const auto bad = [&](const std::string& message) {
         exit = {cli::kBadCommandLine, cli::badCommandLineText("lodrix-log", message), true};

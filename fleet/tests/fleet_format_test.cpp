@@ -484,6 +484,9 @@ TEST(PublisherConfig, ChecksTlsMeterAndQueueBeforeConnecting) {
         {"bench\xff", "UTF-8"},
         {"bench\t1", "control characters"},
         {std::string("a\0b", 3), "control characters"},
+        {"bench\xef\xbf\xbe", "non-characters"},
+        {"bench\xf4\x8f\xbf\xbf", "non-characters"},
+        {"bench\xef\xb7\x90", "non-characters"},
         {std::string(70000, 'm'), "MQTT allows 65535"},
     };
     for (const auto& [meter, rule] : badMeters) {
