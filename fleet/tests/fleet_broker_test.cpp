@@ -286,8 +286,8 @@ TEST_F(FleetBroker, TlsWithTheBrokersAuthorityDeliversAndAnotherIsReported) {
     support::makeCertificates(m_dir.path(), "other-ca", false);
     std::filesystem::remove(m_dir.path() + "/feed.err");
     BackgroundProcess bad =
-        feedWith({FLEET_FEED, "--mqtt", url, "--ca", m_dir.path() + "/other-ca.pem", "--count", "2",
-                  "--rate", "50", "--shutdown-wait", "1500"});
+        feedWith({FLEET_FEED, "--mqtt", url, "--ca", m_dir.path() + "/other-ca.pem", "--count", "10",
+                  "--rate", "10", "--shutdown-wait", "1500"});
     EXPECT_EQ(bad.waitExit(20s), 1) << feedErr();
     EXPECT_THAT(feedErr(), ::testing::HasSubstr("certificate verify failed"));
     EXPECT_THAT(feedErr(), ::testing::HasSubstr("--mqtt-ca"));
@@ -361,8 +361,10 @@ TEST_F(FleetBroker, TlsFailuresNameTheCertificatesOwnProblem) {
         std::filesystem::remove(m_dir.path() + "/feed.err");
         const std::string url =
             "mqtts://" + c.host + ":" + std::to_string(broker.tlsPort()) + "/lab";
+        // Readings for a second: a publisher shut down without a connection stops at once, so
+        // the handshake has to fail before that for its reason to be told.
         BackgroundProcess feeder = feedWith({FLEET_FEED, "--mqtt", url, "--ca", broker.caFile(),
-                                             "--count", "2", "--rate", "50", "--shutdown-wait",
+                                             "--count", "10", "--rate", "10", "--shutdown-wait",
                                              "1500"});
         EXPECT_EQ(feeder.waitExit(20s), 1) << feedErr();
         EXPECT_THAT(feedErr(), ::testing::HasSubstr("certificate verify failed"));
