@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -326,6 +327,56 @@ TEST_F(FleetBroker, APeerThatNeverAnswersIsGivenUpAndReported) {
     std::lock_guard lock(mutex);
     ASSERT_FALSE(failures.empty());
     EXPECT_THAT(failures[0], ::testing::HasSubstr("no answer within 0.50 s"));
+}
+
+TEST_F(FleetBroker, AServerThatIsNoBrokerIsNamedSo) {
+    // A web server on the port: it answers the CONNECT with an HTTP error and closes.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 8), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::atomic<bool> stop{false};
+    std::thread server([&] {
+        while (!stop) {
+            pollfd p{listener, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0) continue;
+            const int client = accept(listener, nullptr, nullptr);
+            char request[512];
+            (void)!recv(client, request, sizeof request, 0);
+            const std::string reply = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n";
+            (void)!send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+            close(client);
+        }
+    });
+
+    std::string error;
+    fleet::FleetOptions options;
+    options.mqttUrl = "mqtt://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/lab";
+    options.meterId = "m1";
+    auto config = fleet::resolvePublisherConfig(options, error);
+    ASSERT_TRUE(config) << error;
+    std::mutex mutex;
+    std::vector<std::string> failures;
+    {
+        fleet::MqttPublisher publisher(*config, [&](const fleet::MqttPublisher::Event& e) {
+            std::lock_guard lock(mutex);
+            if (e.kind == fleet::MqttPublisher::EventKind::Failed) failures.push_back(e.message);
+        });
+        std::this_thread::sleep_for(1s);
+        publisher.shutdown(200ms);
+    }
+    stop = true;
+    server.join();
+    close(listener);
+    std::lock_guard lock(mutex);
+    ASSERT_FALSE(failures.empty());
+    EXPECT_THAT(failures[0], ::testing::HasSubstr("closed the connection without answering as an "
+                                                  "MQTT broker"));
+    EXPECT_THAT(failures[0], ::testing::Not(::testing::HasSubstr("Success")));
 }
 
 TEST_F(FleetBroker, NoBrokerListeningIsReportedAndRetried) {

@@ -277,6 +277,24 @@ TEST_F(LodrixLogMqtt, ARefusedLoginIsToldOnceAndTheRunEndsNonZero) {
     EXPECT_THAT(r.err, HasSubstr("nothing reached the broker: it refused the login"));
 }
 
+TEST_F(LodrixLogMqtt, ARunThatNeverGotPastTlsEndsNonZero) {
+    std::filesystem::create_directories(m_dir.path() + "/broker");
+    Broker::Options options;
+    options.tls = true;
+    Broker broker(m_dir.path() + "/broker", options);
+    support::makeCertificates(m_dir.path(), "other-ca", false);
+    const std::string device = startSim();
+    const auto r = support::runProcess(
+        {LODRIX_LOG, "--device", device, "--mqtt",
+         "mqtts://localhost:" + std::to_string(broker.tlsPort()) + "/lab", "--mqtt-ca",
+         m_dir.path() + "/other-ca.pem", "--duration", "2", "--quiet"},
+        {}, m_env);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("an authority that --mqtt-ca does not name"));
+    EXPECT_THAT(r.err, HasSubstr("did not reach the broker"));
+    EXPECT_THAT(r.err, HasSubstr("nothing reached the broker: the TLS connection failed"));
+}
+
 TEST_F(LodrixLogMqtt, SighupEndsTheRunLikeSigterm) {
     ASSERT_NO_FATAL_FAILURE(startBroker());
     const std::string device = startSim();
