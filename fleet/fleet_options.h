@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "fleet/mqtt_url.h"
 
@@ -29,8 +30,16 @@ struct MqttCredentials {
 inline constexpr const char* kUsernameVariable = "LODRIX_MQTT_USERNAME";
 inline constexpr const char* kPasswordVariable = "LODRIX_MQTT_PASSWORD";
 
-// Reads a credentials file: the user name on the first line, the password on the second. Like
-// ssh with a key, a file that its group or others may read or write is refused.
+// A credentials file is two short lines; anything larger is refused without reading it.
+inline constexpr std::size_t kMaxCredentialsBytes = 4096;
+
+// The text of a credentials file: the user name on the first line (non-empty UTF-8), the
+// password on the second; "\r\n" line ends allowed, nothing may hold a NUL. nullopt and why
+// not (a phrase) otherwise.
+std::optional<MqttCredentials> parseCredentials(std::string_view text, std::string& why);
+
+// Reads a credentials file (see parseCredentials). Like ssh with a key, a file that its group
+// or others may read or write is refused, and so is one above kMaxCredentialsBytes.
 std::optional<MqttCredentials> readCredentialsFile(const std::string& path, std::string& error);
 
 // LODRIX_MQTT_USERNAME and LODRIX_MQTT_PASSWORD; nullopt without a user name. A password

@@ -48,8 +48,10 @@ void FleetOutput::onEvent(const MqttPublisher::Event& event) {
         emit problem(message);
         break;
     case MqttPublisher::EventKind::Refused:
-        emit problem(message);
         emit refused(message);
+        break;
+    case MqttPublisher::EventKind::Fatal:
+        emit failed(message);
         break;
     case MqttPublisher::EventKind::Dropped:
         emit readingsDropped(static_cast<qint64>(event.count), static_cast<qint64>(event.total),

@@ -35,15 +35,18 @@ public:
     bool shutdown(std::chrono::milliseconds wait = MqttPublisher::kDefaultShutdownWait);
 
     MqttPublisher::Stats stats() const { return m_publisher->stats(); }
+    MqttPublisher::Outcome outcome() const { return m_publisher->outcome(); }
     const PublisherConfig& config() const { return m_publisher->config(); }
 
 signals:
     void connected(const QString& message);
-    // Lost connection, failed or refused attempt: worth a line on standard error.
+    // Lost connection or failed attempt: worth a line on standard error.
     void problem(const QString& message);
     // A refused connection (wrong credentials, not authorised): retrying will not help unless
-    // the broker's configuration changes.
+    // the broker's configuration changes. Not a problem() as well: one line says it.
     void refused(const QString& message);
+    // Publishing ended for good (a publish refused for another reason than the connection).
+    void failed(const QString& message);
     // The queue was full while the broker was away: `count` readings dropped since the last
     // report, `total` in all.
     void readingsDropped(qint64 count, qint64 total, const QString& message);

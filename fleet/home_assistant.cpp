@@ -1,5 +1,8 @@
 #include "fleet/home_assistant.h"
 
+#include <cstdint>
+#include <cstdio>
+
 #include "fleet/fleet_options.h"
 
 namespace fleet {
@@ -17,14 +20,27 @@ std::string_view deviceClass(std::string_view unit) {
 
 }  // namespace
 
-std::string homeAssistantId(std::string_view text) {
-    std::string id(text);
+std::string readableId(std::string_view text, std::size_t maxChars) {
+    std::string id(text.substr(0, maxChars));
+    bool changed = id.size() < text.size();
     for (char& c : id) {
         const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                           (c >= '0' && c <= '9') || c == '_' || c == '-';
-        if (!keep) c = '_';
+        if (!keep) {
+            c = '_';
+            changed = true;
+        }
     }
-    return id;
+    if (!changed) return id;
+    // FNV-1a over the whole text: stable across runs and builds, which the ids must be.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>((hash >> 32) ^ hash));
+    return id + "_" + hex;
 }
 
 std::string discoveryTopic(const PublisherConfig& config) {

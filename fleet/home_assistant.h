@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -8,9 +9,14 @@ namespace fleet {
 
 struct PublisherConfig;
 
-// `text` as a Home Assistant node or object id: every character but letters, digits, '_' and
-// '-' becomes '_'.
-std::string homeAssistantId(std::string_view text);
+// `text` as an id of letters, digits, '_' and '-' (a Home Assistant node or object id, a file
+// name): text of those only stays as it is; otherwise each other byte becomes '_' and '_' with
+// 8 hex digits of a hash of the whole text follows, so that "bench 1", "bench.1" and "bench_1"
+// stay apart. Text longer than `maxChars` is cut there and hashed as well.
+std::string readableId(std::string_view text, std::size_t maxChars = std::string_view::npos);
+inline std::string homeAssistantId(std::string_view text) {
+    return readableId(text);
+}
 
 // MQTT discovery: homeassistant/sensor/<node>/<meter>/config.
 std::string discoveryTopic(const PublisherConfig& config);

@@ -1,10 +1,13 @@
 #include "fleet/mqtt_publisher.h"
 
 #include <mosquitto.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <random>
 
 #include "fleet/home_assistant.h"
 #include "formats/reading_lines.h"
@@ -21,8 +24,45 @@ void initLibrary() {
 }
 
 std::string describe(int rc, int savedErrno) {
-    if (rc == MOSQ_ERR_ERRNO) return std::strerror(savedErrno);
+    if (rc == MOSQ_ERR_ERRNO) {
+        // A read of 0 bytes (the other side closed) leaves errno alone: 0, not a reason.
+        return savedErrno != 0 ? std::strerror(savedErrno) : "the other side closed the connection";
+    }
     return mosquitto_strerror(rc);
+}
+
+// Errors of mosquitto_publish() that mean the connection is going, not the message is wrong.
+bool connectionError(int rc) {
+    return rc == MOSQ_ERR_NO_CONN || rc == MOSQ_ERR_CONN_LOST || rc == MOSQ_ERR_ERRNO ||
+           rc == MOSQ_ERR_KEEPALIVE || rc == MOSQ_ERR_TLS;
+}
+
+// The certificate check's own reason, and what to do about it.
+std::string certificateProblem(long result, const std::string& host) {
+    switch (result) {
+        case X509_V_ERR_CERT_HAS_EXPIRED:
+            return "the broker's certificate has expired; renew it, or check this machine's clock";
+        case X509_V_ERR_CERT_NOT_YET_VALID:
+            return "the broker's certificate is not valid yet; check this machine's clock";
+        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+        case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+        case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+        case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+            return std::string(X509_verify_cert_error_string(result)) +
+                   ": the broker's certificate is signed by an authority that --mqtt-ca does not "
+                   "name";
+        case X509_V_ERR_HOSTNAME_MISMATCH:
+        case X509_V_ERR_IP_ADDRESS_MISMATCH:
+        // libmosquitto checks the host name in its own callback, which fails the check
+        // without a reason of its own.
+        case X509_V_OK:
+        case X509_V_ERR_UNSPECIFIED:
+            return "the broker's certificate is not for " + host +
+                   " (connect by a name that the certificate holds)";
+        default:
+            return X509_verify_cert_error_string(result);
+    }
 }
 
 }  // namespace
@@ -81,6 +121,11 @@ MqttPublisher::Stats MqttPublisher::stats() const {
     return m_queue.stats();
 }
 
+MqttPublisher::Outcome MqttPublisher::outcome() const {
+    std::lock_guard lock(m_mutex);
+    return m_outcome;
+}
+
 bool MqttPublisher::stopping() const {
     std::lock_guard lock(m_mutex);
     return isStopping(m_state);
@@ -129,28 +174,58 @@ void MqttPublisher::waitBeforeRetry(std::chrono::milliseconds wait) {
     }
 }
 
+std::chrono::milliseconds MqttPublisher::nextWait(std::chrono::milliseconds wait) const {
+    thread_local std::minstd_rand random{std::random_device{}()};
+    std::uniform_real_distribution<double> spread(0.8, 1.2);
+    return std::chrono::milliseconds(static_cast<long long>(static_cast<double>(wait.count()) * spread(random)));
+}
+
 void MqttPublisher::run() {
     auto wait = m_config.retryMin;
     while (!stopping()) {
-        const bool connected = connectOnce();
+        const Attempt attempt = connectOnce();
         deliverEvents();
         if (stopping()) break;
-        wait = connected ? m_config.retryMin : std::min(wait * 2, m_config.retryMax);
-        waitBeforeRetry(wait);
+        // A connection that held for a while, or carried a round trip and was not one of a
+        // series closed soon after being accepted, shows the broker is well: try again soon.
+        // Otherwise (a connection closed right after CONNACK, a client id taken over again and
+        // again, no connection at all) the wait grows.
+        const bool good = attempt.accepted && (attempt.lasted >= kStableConnection ||
+                                                (attempt.roundTrip && m_shortLived < 2));
+        wait = good ? m_config.retryMin : std::min(wait * 2, m_config.retryMax);
+        waitBeforeRetry(nextWait(wait));
     }
     deliverEvents();
 }
 
-bool MqttPublisher::connectOnce() {
+void MqttPublisher::fail(std::string message) {
+    report(EventKind::Fatal, std::move(message) + "; publishing ends");
+    std::lock_guard lock(m_mutex);
+    m_outcome.fatal = true;
+    m_state = State::Stopping;  // not connected: nothing to close
+}
+
+MqttPublisher::Attempt MqttPublisher::connectOnce() {
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_outcome.attempts;
+    }
+    Attempt attempt;
     mosquitto* mosq = mosquitto_new(m_config.clientId.c_str(), true, this);
     if (mosq == nullptr) {
-        report(EventKind::Failed,
-               "cannot create an MQTT client: " + std::string(std::strerror(errno)));
-        return false;
+        fail("cannot create an MQTT client with the client id " + m_config.clientId.substr(0, 200) +
+             ": " + std::strerror(errno));
+        return attempt;
     }
     mosquitto_int_option(mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
     const std::string status = m_config.statusTopic();
-    mosquitto_will_set(mosq, status.c_str(), 7, "offline", 1, true);
+    if (const int rc = mosquitto_will_set(mosq, status.c_str(), 7, "offline", 1, true);
+        rc != MOSQ_ERR_SUCCESS) {
+        fail("cannot use " + status.substr(0, 200) + " as the last will's topic: " +
+             mosquitto_strerror(rc));
+        mosquitto_destroy(mosq);
+        return attempt;
+    }
     if (m_config.credentials) {
         mosquitto_username_pw_set(mosq, m_config.credentials->username.c_str(),
                                   m_config.credentials->password.c_str());
@@ -163,7 +238,7 @@ bool MqttPublisher::connectOnce() {
             report(EventKind::Failed, "MQTT broker " + where + ": cannot use the CA file " +
                                           m_config.caFile + ": " + describe(rc, errno));
             mosquitto_destroy(mosq);
-            return false;
+            return attempt;
         }
     }
     mosquitto_connect_callback_set(mosq, &MqttPublisher::onConnect);
@@ -171,42 +246,77 @@ bool MqttPublisher::connectOnce() {
     mosquitto_log_callback_set(mosq, &MqttPublisher::onLog);
 
     m_callbacks = {};
+    m_onlineAcked = false;
+    m_onlineMid = -1;
+    errno = 0;
     const int rc = mosquitto_connect_async(mosq, m_config.url.host.c_str(), m_config.url.port,
                                            m_config.keepAliveSeconds);
     std::string failure = rc == MOSQ_ERR_SUCCESS ? serve(mosq) : describe(rc, errno);
-    if (!m_callbacks.tlsError.empty()) {
+    const bool tlsFailed = !m_callbacks.tlsError.empty();
+    if (tlsFailed) {
         failure += " (" + m_callbacks.tlsError +
-                   "; does --mqtt-ca name the authority that signed the broker's certificate, "
-                   "and is that certificate for " +
-                   m_config.url.host + "?)";
+                   (m_callbacks.tlsDetail.empty() ? std::string() : ": " + m_callbacks.tlsDetail) +
+                   ")";
+    } else if (!m_callbacks.connack && failure == describe(MOSQ_ERR_ERRNO, 0)) {
+        failure = "the server closed the connection without answering as an MQTT broker (is "
+                  "this the broker's port" + std::string(m_config.url.tls ? ", with TLS?)" : "?)");
     }
     bool wasUp = false;
     bool wasStopping = false;
+    bool fatal = false;
+    const std::optional<int>& refusal = m_callbacks.connack;
+    const bool refused = refusal && *refusal != 0;
     {
         std::lock_guard lock(m_mutex);
         takeAcknowledgements();  // those of the loop's last turn, which ended the connection
         wasUp = isUp(m_state);
         wasStopping = isStopping(m_state);
+        fatal = m_outcome.fatal;
         m_state = wasStopping ? State::Stopping : State::Connecting;
         // What the broker did not acknowledge goes back before what is still queued, in order.
         m_queue.connectionEnded();
+        if (!wasUp) {
+            m_outcome.tlsFailed = tlsFailed;
+            m_outcome.refused = refused;
+        }
     }
-    const std::optional<int>& refusal = m_callbacks.connack;
-    if (refusal && *refusal != 0) {
+    attempt.accepted = m_callbacks.connack == 0;
+    attempt.lasted = attempt.accepted ? Clock::now() - m_acceptedAt : Clock::duration{};
+    attempt.closedByBroker = wasUp && !wasStopping && !fatal;
+    attempt.roundTrip = m_onlineAcked;
+    if (refused) {
         report(EventKind::Refused,
                "the MQTT broker " + where +
                    " refused the connection: " + mosquitto_connack_string(*refusal) +
                    (*refusal == 4 || *refusal == 5 ? " (check the user name and password)" : ""));
-    } else if (wasUp && !wasStopping) {
-        report(EventKind::Lost, "lost the connection to the MQTT broker " + where +
-                                    "; readings wait in the queue (up to " +
+    } else if (attempt.closedByBroker) {
+        std::string why = failure;
+        if (attempt.lasted < kStableConnection) {
+            ++m_shortLived;
+            const auto seconds =
+                std::chrono::duration_cast<std::chrono::milliseconds>(attempt.lasted).count();
+            why = "the broker closed it " + std::to_string(seconds / 1000) + "." +
+                  std::to_string(seconds % 1000 / 100) + " s after accepting it";
+            if (m_shortLived >= 2) {
+                why += ", " + std::to_string(m_shortLived) +
+                       " times in a row: most likely another client uses the client id " +
+                       m_config.clientId.substr(0, 200) +
+                       " (a logger with the same --meter-id on another host) and the broker "
+                       "closes one for the other, or the broker rejects what is published "
+                       "(see its log)";
+            }
+        } else {
+            m_shortLived = 0;
+        }
+        report(EventKind::Lost, "lost the connection to the MQTT broker " + where + " (" + why +
+                                    "); readings wait in the queue (up to " +
                                     std::to_string(m_config.queueLimit) + ")");
     } else if (!wasUp && !wasStopping) {
         report(EventKind::Failed,
                "cannot connect to the MQTT broker " + where + ": " + failure + "; trying again");
     }
     mosquitto_destroy(mosq);
-    return wasUp;
+    return attempt;
 }
 
 std::string MqttPublisher::serve(mosquitto* mosq) {
@@ -221,7 +331,8 @@ std::string MqttPublisher::serve(mosquitto* mosq) {
             std::lock_guard lock(m_mutex);
             const bool offlineAcked = takeAcknowledgements();
             if (m_callbacks.connack == 0 &&
-                (m_state == State::Connecting || m_state == State::Stopping)) {
+                (m_state == State::Connecting || m_state == State::Stopping) &&
+                !m_outcome.fatal) {
                 goOnline(mosq);
             }
             const auto now = Clock::now();
@@ -264,6 +375,8 @@ bool MqttPublisher::takeAcknowledgements() {
     for (const int mid : m_callbacks.acked) {
         if (m_state == State::SigningOff && mid == m_offlineMid) {
             offlineAcked = true;
+        } else if (mid == m_onlineMid) {
+            m_onlineAcked = true;
         } else {
             m_queue.acknowledge(mid);
         }
@@ -275,11 +388,18 @@ bool MqttPublisher::takeAcknowledgements() {
 void MqttPublisher::goOnline(mosquitto* mosq) {
     m_state = m_state == State::Stopping ? State::Draining : State::Connected;
     m_queue.connectionMade();
+    m_acceptedAt = Clock::now();
+    const bool again = m_outcome.everConnected;
+    m_outcome.everConnected = true;
+    m_outcome.tlsFailed = false;
+    m_outcome.refused = false;
     report(EventKind::Connected, "connected to the MQTT broker " + m_config.url.hostAndPort() +
-                                     (m_config.url.tls ? " (TLS)" : ""));
+                                     (m_config.url.tls ? " (TLS)" : "") + (again ? " again" : ""));
     // The whole count of the outage, now that it is over.
     if (const auto drops = m_queue.takeDropReport(Clock::now())) reportDrops(*drops);
-    publishControl(mosq, m_config.statusTopic(), "online");
+    // Readings wait for this one's acknowledgement: a connection that does not carry it
+    // carries no reading either.
+    if (!publishControl(mosq, m_config.statusTopic(), "online", &m_onlineMid)) return;
     m_configUnit.reset();
     if (m_config.homeAssistant && !m_lastUnit.empty()) {
         publishControl(mosq, discoveryTopic(m_config),
@@ -294,7 +414,7 @@ void MqttPublisher::signOff(mosquitto* mosq, Clock::time_point now, bool offline
     // it ends at once: the acknowledgement of "offline" is all there is to wait for.
     const bool overdue = now >= m_stopDeadline;
     if (m_state == State::Draining && (m_queue.drained() || overdue)) {
-        publishControl(mosq, m_config.statusTopic(), "offline", &m_offlineMid);
+        if (!publishControl(mosq, m_config.statusTopic(), "offline", &m_offlineMid)) return;
         m_state = State::SigningOff;
     }
     if (m_state == State::SigningOff && (offlineAcked || overdue)) {
@@ -303,19 +423,36 @@ void MqttPublisher::signOff(mosquitto* mosq, Clock::time_point now, bool offline
     }
 }
 
-void MqttPublisher::publishControl(mosquitto* mosq, const std::string& topic,
+bool MqttPublisher::publishControl(mosquitto* mosq, const std::string& topic,
                                    const std::string& payload, int* mid) {
-    mosquitto_publish(mosq, mid, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1,
-                      true);
+    return publishSucceeded(mosq, mosquitto_publish(mosq, mid, topic.c_str(),
+                                              static_cast<int>(payload.size()), payload.data(), 1,
+                                              true),
+                            topic);
+}
+
+bool MqttPublisher::publishSucceeded(mosquitto* mosq, int rc, const std::string& topic) {
+    if (rc == MOSQ_ERR_SUCCESS || connectionError(rc)) return true;
+    // Called under m_mutex: the state changes here, the event goes out after the loop's turn.
+    m_outcome.fatal = true;
+    mosquitto_disconnect(mosq);
+    m_state = State::Disconnecting;
+    m_stopDeadline = Clock::now();
+    report(EventKind::Fatal, "cannot publish on " + topic.substr(0, 200) + ": " +
+                                 mosquitto_strerror(rc) + "; publishing ends");
+    return false;
 }
 
 void MqttPublisher::pump(mosquitto* mosq) {
+    if (!m_onlineAcked || m_outcome.fatal) return;
     while (const OutboundQueue::Message* next = m_queue.next()) {
         const bool reading = next->kind == OutboundQueue::Kind::Reading;
         if (reading && m_config.homeAssistant && !next->unit.empty() &&
             next->unit != m_configUnit) {
-            publishControl(mosq, discoveryTopic(m_config),
-                           formats::compactJson(discoveryConfig(m_config, next->unit)));
+            if (!publishControl(mosq, discoveryTopic(m_config),
+                                formats::compactJson(discoveryConfig(m_config, next->unit)))) {
+                return;
+            }
             m_configUnit = next->unit;
             m_lastUnit = next->unit;
         }
@@ -324,6 +461,7 @@ void MqttPublisher::pump(mosquitto* mosq) {
         const int rc =
             mosquitto_publish(mosq, &mid, topic.c_str(), static_cast<int>(next->payload.size()),
                               next->payload.data(), 1, false);
+        if (!publishSucceeded(mosq, rc, topic)) return;
         if (rc != MOSQ_ERR_SUCCESS) break;  // the connection is going; the loop will notice
         m_queue.handedOver(mid);
     }
@@ -333,15 +471,21 @@ void MqttPublisher::onConnect(mosquitto*, void* self, int rc) {
     static_cast<MqttPublisher*>(self)->m_callbacks.connack = rc;
 }
 
-void MqttPublisher::onLog(mosquitto*, void* self, int, const char* text) {
-    // OpenSSL's reason for a failed handshake reaches us only through the library's log.
+void MqttPublisher::onLog(mosquitto* mosq, void* self, int, const char* text) {
+    // OpenSSL's reason for a failed handshake reaches us only through the library's log, and
+    // the certificate's own failure through the TLS session, which still exists here.
     const std::string_view line(text);
     constexpr std::string_view marker = "OpenSSL Error";
     if (line.find(marker) == line.npos) return;
-    std::string& reason = static_cast<MqttPublisher*>(self)->m_callbacks.tlsError;
-    if (reason.empty()) {
-        const std::size_t colon = line.find(": ");
-        reason = std::string(colon == line.npos ? line : line.substr(colon + 2));
+    auto* publisher = static_cast<MqttPublisher*>(self);
+    std::string& reason = publisher->m_callbacks.tlsError;
+    if (!reason.empty()) return;
+    const std::size_t colon = line.find(": ");
+    reason = std::string(colon == line.npos ? line : line.substr(colon + 2));
+    if (reason.find("certificate verify failed") == reason.npos) return;
+    if (const auto* ssl = static_cast<const SSL*>(mosquitto_ssl_get(mosq))) {
+        publisher->m_callbacks.tlsDetail =
+            certificateProblem(SSL_get_verify_result(ssl), publisher->m_config.url.host);
     }
 }
 

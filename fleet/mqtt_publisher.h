@@ -18,14 +18,23 @@ struct mosquitto;
 namespace fleet {
 
 // Publishes readings on an MQTT broker with QoS 1, in order, through libmosquitto. One network
-// thread owns the client: it connects, reconnects with a growing wait, and hands queued
-// messages over; the caller's thread only appends to a queue and never waits for the network.
+// thread owns the client: it connects, reconnects, and hands queued messages over; the
+// caller's thread only appends to a queue and never waits for the network.
 //
 // Each connection is a new client object, so what was not acknowledged when a connection went
 // away comes back to the front of the queue and is sent again, in order, on the next one (at
-// least once: the broker may see a reading twice). While there is no connection, readings wait
-// in a queue of `queueLimit`; when it is full the oldest go, and Dropped events say how many.
-// OutboundQueue holds that policy; this class adds the network and the locking.
+// least once: the broker may see a reading twice). Readings go out only once the broker has
+// acknowledged the "online" status of the connection, so a connection that a broker (or
+// something in between) closes right after accepting it carries no reading at all; and after a
+// loss with readings in flight the queue's window starts small again. While there is no
+// connection, readings wait in a queue of `queueLimit`; when it is full the oldest go, and
+// Dropped events say how many. OutboundQueue holds that policy; this class adds the network
+// and the locking.
+//
+// The wait before the next attempt doubles from retryMin up to retryMax, give or take a fifth
+// at random (so that loggers that lost one broker do not all come back at once); it starts
+// again at retryMin after a connection that lasted kStableConnection, or that carried a round
+// trip and was not the second in a row that the broker closed sooner than that.
 //
 // Topics: <prefix>/<meter>/reading, <prefix>/<meter>/status (retained "online"/"offline", the
 // last will "offline"), <prefix>/<meter>/health; with Home Assistant, the discovery config.
@@ -37,6 +46,7 @@ public:
         Failed,     // no connection: host unknown or unreachable, TLS failure, ...
         Refused,    // the broker refused the connection (CONNACK code): bad credentials, ...
         Dropped,    // the queue was full: `count` oldest readings went since the last report
+        Fatal,      // a publish refused for another reason than the connection: publishing ends
     };
     struct Event {
         EventKind kind;
@@ -51,6 +61,19 @@ public:
     using Stats = QueueStats;
 
     static constexpr std::size_t kWindow = 100;  // unacknowledged messages at most
+    // A connection closed by the broker sooner than this after it was accepted counts as
+    // short-lived: the wait before the next attempt grows, and the broker's likely reason is
+    // told when it happens again.
+    static constexpr std::chrono::seconds kStableConnection{10};
+
+    // How the run went on the network, for the caller's summary and exit status.
+    struct Outcome {
+        bool everConnected = false;  // a connection was accepted at least once
+        bool tlsFailed = false;      // the last failed attempt failed in the TLS handshake
+        bool refused = false;        // the last failed attempt was refused (CONNACK)
+        bool fatal = false;          // publishing ended on a Fatal event
+        std::size_t attempts = 0;    // connection attempts
+    };
 
     // Starts the network thread, which connects at once.
     MqttPublisher(PublisherConfig config, EventHandler handler);
@@ -70,6 +93,7 @@ public:
     bool shutdown(std::chrono::milliseconds wait = kDefaultShutdownWait);
 
     Stats stats() const;
+    Outcome outcome() const;
     const PublisherConfig& config() const { return m_config; }
 
 private:
@@ -78,6 +102,8 @@ private:
     //   Connecting -> Connected -> (connection ends) Connecting -> ...
     //   Draining -> SigningOff -> Disconnecting -> (connection ends) Stopping -> Closed
     // A connection accepted just as shutdown() came goes from Stopping to Draining.
+    using Clock = std::chrono::steady_clock;
+
     enum class State {
         Connecting,     // no connection: an attempt under way, or waiting to try again
         Connected,      // handing over what is queued
@@ -97,18 +123,29 @@ private:
         std::optional<int> connack;  // the CONNACK code: 0 accepted, else why it was refused
         std::vector<int> acked;      // message ids the broker acknowledged
         std::string tlsError;        // OpenSSL's reason for a failed handshake
+        std::string tlsDetail;       // the certificate's own failure, with advice
     };
-    using Clock = std::chrono::steady_clock;
-
+    // How one attempt ended.
+    struct Attempt {
+        bool accepted = false;              // CONNACK accepted the connection
+        Clock::duration lasted{};           // from CONNACK to its end
+        bool closedByBroker = false;        // ended by the other side, not by us
+        bool roundTrip = false;             // the broker acknowledged "online" on it
+    };
     void run();
-    bool connectOnce();                  // true when the connection was made
+    Attempt connectOnce();
     std::string serve(mosquitto* mosq);  // until the connection ends; why it ended
     bool takeAcknowledgements();         // true when "offline" was acknowledged
     void goOnline(mosquitto* mosq);
     void pump(mosquitto* mosq);
     void signOff(mosquitto* mosq, Clock::time_point now, bool offlineAcked);
-    void publishControl(mosquitto* mosq, const std::string& topic, const std::string& payload,
+    bool publishControl(mosquitto* mosq, const std::string& topic, const std::string& payload,
                         int* mid = nullptr);
+    // False, after a Fatal event, when `rc` says the publish failed for another reason than
+    // the connection.
+    bool publishSucceeded(mosquitto* mosq, int rc, const std::string& topic);
+    void fail(std::string message);
+    std::chrono::milliseconds nextWait(std::chrono::milliseconds wait) const;
     void reportDrops(const OutboundQueue::DropReport& drops);
     void report(EventKind kind, std::string message);
     void deliverEvents();
@@ -117,7 +154,7 @@ private:
 
     static void onConnect(mosquitto*, void* self, int rc);
     static void onPublish(mosquitto*, void* self, int mid);
-    static void onLog(mosquitto*, void* self, int level, const char* text);
+    static void onLog(mosquitto* mosq, void* self, int level, const char* text);
 
     const PublisherConfig m_config;
     const EventHandler m_handler;
@@ -132,6 +169,11 @@ private:
     // The network thread's own.
     Callbacks m_callbacks;                    // of the current connection attempt
     int m_offlineMid = -1;                    // message id of "offline"
+    int m_onlineMid = -1;                     // message id of "online" on this connection
+    bool m_onlineAcked = false;               // readings may go out on this connection
+    Clock::time_point m_acceptedAt{};         // when this connection was accepted
+    int m_shortLived = 0;                     // short-lived connections in a row
+    Outcome m_outcome;                        // under m_mutex
     std::optional<std::string> m_configUnit;  // unit of the discovery config sent
     std::string m_lastUnit;                   // unit of the latest reading
     std::vector<Event> m_events;              // not yet given to the handler

@@ -3,14 +3,78 @@
 #include <algorithm>
 #include <charconv>
 
+#include "formats/shown_text.h"
+
 namespace fleet {
 
-bool isTopicLevel(std::string_view level) {
-    return !level.empty() && level.find_first_of(std::string_view("/+#\0", 4)) == level.npos;
+bool isUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+        const unsigned char lead = byte(i);
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xbf;  // the range of the second byte
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if (lead >= 0xc2 && lead <= 0xdf) {
+            length = 2;
+        } else if (lead >= 0xe0 && lead <= 0xef) {
+            length = 3;
+            if (lead == 0xe0) low = 0xa0;   // overlong
+            if (lead == 0xed) high = 0x9f;  // surrogates
+        } else if (lead >= 0xf0 && lead <= 0xf4) {
+            length = 4;
+            if (lead == 0xf0) low = 0x90;   // overlong
+            if (lead == 0xf4) high = 0x8f;  // above U+10FFFF
+        } else {
+            return false;
+        }
+        if (text.size() - i < length) return false;
+        if (byte(i + 1) < low || byte(i + 1) > high) return false;
+        for (std::size_t k = 2; k < length; ++k) {
+            if (byte(i + k) < 0x80 || byte(i + k) > 0xbf) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+std::string topicProblem(std::string_view text, bool oneLevel) {
+    if (text.empty()) return "it must not be empty";
+    if (!isUtf8(text)) return "it must be valid UTF-8";
+    if (text.front() == '$') return "it must not start with '$' (brokers keep those topics)";
+    if (text.find_first_of("+#") != text.npos) return "it must not hold '+' or '#' (wildcards)";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+        const unsigned char c = byte(i);
+        // U+0080 to U+009F are C2 80 to C2 9F in UTF-8.
+        const bool c1 = c == 0xc2 && byte(i + 1) <= 0x9f;
+        if (c < 0x20 || c == 0x7f || c1) return "it must not hold control characters";
+        // Non-characters (U+FDD0 to U+FDEF, U+xFFFE and U+xFFFF), which libmosquitto refuses
+        // in a topic. The text is valid UTF-8 here: a lead byte has its continuation bytes.
+        char32_t code = 0;
+        if (c >= 0xe0 && c <= 0xef) {
+            code = (char32_t(c & 0x0f) << 12) | (char32_t(byte(i + 1) & 0x3f) << 6) |
+                   char32_t(byte(i + 2) & 0x3f);
+        } else if (c >= 0xf0) {
+            code = (char32_t(c & 0x07) << 18) | (char32_t(byte(i + 1) & 0x3f) << 12) |
+                   (char32_t(byte(i + 2) & 0x3f) << 6) | char32_t(byte(i + 3) & 0x3f);
+        }
+        if ((code >= 0xfdd0 && code <= 0xfdef) || (code & 0xfffe) == 0xfffe) {
+            return "it must not hold Unicode non-characters";
+        }
+    }
+    if (oneLevel) {
+        if (text.find('/') != text.npos) return "it must not hold '/'";
+    } else if (text.starts_with('/') || text.find("//") != text.npos) {
+        return "its topic levels must not be empty";
+    }
+    return {};
 }
 
 std::optional<MqttUrl> MqttUrl::parse(std::string_view text, std::string& error) {
-    const std::string quoted = "\"" + std::string(text) + "\"";
+    const std::string quoted = "\"" + formats::shownText(text, 200) + "\"";
     const auto bad = [&](const std::string& why) -> std::optional<MqttUrl> {
         error = quoted + " is not an MQTT URL: " + why +
                 " (expected mqtt://host[:port]/prefix or mqtts://host[:port]/prefix)";
@@ -71,13 +135,8 @@ std::optional<MqttUrl> MqttUrl::parse(std::string_view text, std::string& error)
     }
     if (path.ends_with("/")) path.remove_suffix(1);
     if (!path.empty()) {
-        std::size_t start = 0;
-        while (start <= path.size()) {
-            const std::size_t end = std::min(path.find('/', start), path.size());
-            if (!isTopicLevel(path.substr(start, end - start))) {
-                return bad("the prefix must be topic levels without '+', '#' or empty levels");
-            }
-            start = end + 1;
+        if (const std::string why = topicProblem(path, false); !why.empty()) {
+            return bad("the topic prefix does not fit MQTT: " + why);
         }
         url.prefix = std::string(path);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,8 +24,22 @@ struct MqttUrl {
     std::string hostAndPort() const;  // "host:1883", "[::1]:1883"
 };
 
-// Whether `level` may stand as one topic level in a topic we publish on: not empty, no '/',
-// no wildcard ('+', '#'), no NUL.
-bool isTopicLevel(std::string_view level);
+// The longest topic MQTT allows, in bytes.
+inline constexpr std::size_t kMaxTopicBytes = 65535;
+
+// Whether `text` is valid UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
+bool isUtf8(std::string_view text);
+
+// Why `text` cannot lead or stand in a topic we publish on, as a phrase naming the rule; empty
+// when it can. Every level must be non-empty UTF-8 without wildcards ('+', '#') or control
+// characters (NUL, U+0001 to U+001F, U+007F to U+009F); the first must not start with '$'
+// (brokers keep those topics for themselves); Unicode non-characters are refused too, as
+// libmosquitto refuses them. With `oneLevel`, '/' is refused as well.
+std::string topicProblem(std::string_view text, bool oneLevel);
+
+// Whether `level` may stand as one topic level in a topic we publish on.
+inline bool isTopicLevel(std::string_view level) {
+    return topicProblem(level, true).empty();
+}
 
 }  // namespace fleet

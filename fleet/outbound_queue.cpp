@@ -15,7 +15,7 @@ bool isHealth(const OutboundQueue::Message& m) {
 }  // namespace
 
 OutboundQueue::OutboundQueue(std::size_t readingLimit, std::size_t window)
-    : m_readingLimit(readingLimit), m_window(window) {}
+    : m_readingLimit(readingLimit), m_window(window), m_limit(window) {}
 
 void OutboundQueue::pushReading(std::string payload, std::string unit) {
     m_queue.push_back({Kind::Reading, std::move(payload), std::move(unit)});
@@ -29,7 +29,7 @@ void OutboundQueue::pushHealth(std::string payload) {
 }
 
 const OutboundQueue::Message* OutboundQueue::next() const {
-    if (m_queue.empty() || m_inFlight.size() >= m_window) return nullptr;
+    if (m_queue.empty() || m_inFlight.size() >= m_limit) return nullptr;
     return &m_queue.front();
 }
 
@@ -47,6 +47,7 @@ bool OutboundQueue::acknowledge(int mid) {
     if (it == m_inFlight.end()) return false;
     if (isReading(it->message)) ++m_delivered;
     m_inFlight.erase(it);
+    m_limit = std::min(m_window, m_limit * 2);
     return true;
 }
 
@@ -66,6 +67,7 @@ void OutboundQueue::connectionMade() {
 
 void OutboundQueue::connectionEnded() {
     m_connected = false;
+    if (!m_inFlight.empty()) m_limit = std::min<std::size_t>(1, m_window);
     requeueInFlight();
 }
 

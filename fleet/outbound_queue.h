@@ -24,7 +24,10 @@ struct QueueStats {
 // no connection only the latest health message waits: the counters are a snapshot, an older
 // one is of no use. At most `window` messages are handed over without an acknowledgement;
 // when a connection ends they go back to the front of the queue in their order, to be sent
-// again on the next one, and the queue is trimmed to its limit again.
+// again on the next one, and the queue is trimmed to its limit again. A connection that ended
+// with messages in flight may end the next one the same way (a broker that closes on what it
+// is sent, a flapping link), so the window then starts again at one message and doubles with
+// each acknowledgement: what a loss can send twice stays small.
 //
 // No locking inside: the publisher calls it under its own mutex.
 class OutboundQueue {
@@ -55,6 +58,8 @@ public:
     void pushHealth(std::string payload);
 
     // The message to hand over next; nullptr when nothing waits or the window is full.
+    // Unacknowledged messages allowed now: from 1 up to `window`.
+    std::size_t window() const { return m_limit; }
     const Message* next() const;
     // next() went to the broker as message `mid` and waits for its acknowledgement. False, and
     // nothing changes, when there was nothing to hand over.
@@ -92,6 +97,7 @@ private:
 
     const std::size_t m_readingLimit;
     const std::size_t m_window;
+    std::size_t m_limit;  // the window now
     std::deque<Message> m_queue;  // not yet handed over, oldest first
     std::deque<Sent> m_inFlight;  // handed over, not yet acknowledged, oldest first
     std::size_t m_queuedReadings = 0;

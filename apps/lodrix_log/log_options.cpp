@@ -143,9 +143,11 @@ std::optional<LogOptions> LogOptions::parse(const std::vector<std::string>& args
         if (auto* option = app.get_option_no_throw(name)) option->type_name(placeholder);
     }
     app.footer(
-        "Exit codes: 0 done, 1 no meter answered (--probe) or another failure, 2 bad command "
-        "line, 3 CSV or journal file not usable, 4 port cannot be opened, 5 decoder failed, "
-        "6 the run ended without a single reading.");
+        "Exit codes: 0 done, 1 no meter answered (--probe) or another failure (with --mqtt: a\n"
+        "message the client library refused, or no connection ever past TLS or the login), 2 bad\n"
+        "command line (also a bad topic prefix or meter id, or another lodrix-log publishing the\n"
+        "same meter id here), 3 CSV or journal file not usable, 4 port cannot be opened,\n"
+        "5 decoder failed, 6 the run ended without a single reading.");
 
     const auto bad = [&](const std::string& message) {
         exit = {cli::kBadCommandLine, cli::badCommandLineText("lodrix-log", message), true};

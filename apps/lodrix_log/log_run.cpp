@@ -101,17 +101,36 @@ std::optional<int> LogRun::start() {
         fleet::FleetOptions fleetOptions = m_options.fleet;
         fleetOptions.meterId = meterId();
         std::string error;
+        // Before connecting: a second logger's connection would close the first one's.
+        m_meterLock =
+            fleet::MeterLock::acquire(fleetOptions.meterId, fleet::MeterLock::defaultFolder(), error);
+        if (!m_meterLock) {
+            printErr("lodrix-log: --meter-id: " + error + "\n");
+            return kExitUsage;
+        }
         m_fleet = fleet::FleetOutput::create(fleetOptions, error);
         if (!m_fleet) {
             printErr("lodrix-log: --mqtt: " + error + "\n");
             return kExitUsage;
         }
-        connect(m_fleet.get(), &fleet::FleetOutput::problem, this, [](const QString& message) {
+        connect(m_fleet.get(), &fleet::FleetOutput::problem, this, [this](const QString& message) {
+            m_mqttTrouble = true;
             printErr("lodrix-log: MQTT: " + message.toStdString() + "\n");
         });
-        connect(m_fleet.get(), &fleet::FleetOutput::refused, this, [](const QString& message) {
-            printErr("lodrix-log: MQTT: the broker refused the connection: " +
-                     message.toStdString() + "; the CSV and the journal go on\n");
+        connect(m_fleet.get(), &fleet::FleetOutput::connected, this,
+                [this](const QString& message) {
+                    // After a problem, say that it is over; a first connection goes unsaid.
+                    if (!m_mqttTrouble) return;
+                    m_mqttTrouble = false;
+                    printErr("lodrix-log: MQTT: " + message.toStdString() + "\n");
+                });
+        connect(m_fleet.get(), &fleet::FleetOutput::refused, this, [this](const QString& message) {
+            m_mqttTrouble = true;
+            printErr("lodrix-log: MQTT: " + message.toStdString() +
+                     "; the CSV and the journal go on\n");
+        });
+        connect(m_fleet.get(), &fleet::FleetOutput::failed, this, [this](const QString& message) {
+            finish(kExitFailure, "MQTT: " + message.toStdString());
         });
         connect(m_fleet.get(), &fleet::FleetOutput::readingsDropped, this,
                 [](qint64, qint64, const QString& message) {
@@ -267,8 +286,26 @@ void LogRun::finish(int exitCode, const std::string& why) {
     m_durationTimer.stop();
     if (m_fleet) {
         publishHealth();
-        if (!m_fleet->shutdown()) {
-            printErr("lodrix-log: MQTT: not every reading reached the broker before the end\n");
+        m_fleet->shutdown();
+        const auto stats = m_fleet->stats();
+        if (stats.queued > 0 || stats.dropped > 0) {
+            std::string text = std::to_string(stats.queued + stats.dropped) +
+                               (stats.queued + stats.dropped == 1 ? " reading" : " readings") +
+                               " did not reach the broker";
+            if (stats.dropped > 0) {
+                text += " (" + std::to_string(stats.dropped) + " dropped from the full queue)";
+            }
+            printErr("lodrix-log: MQTT: " + text + "; the CSV and the journal have them\n");
+        }
+        // Nothing ever reached the broker and the last attempt says why it never will by
+        // itself: the run failed at what it was asked to do.
+        const auto outcome = m_fleet->outcome();
+        if (exitCode == kExitOk && !outcome.everConnected &&
+            (outcome.tlsFailed || outcome.refused)) {
+            exitCode = kExitFailure;
+            printErr(std::string("lodrix-log: MQTT: nothing reached the broker: ") +
+                     (outcome.refused ? "it refused the login" : "the TLS connection failed") +
+                     "\n");
         }
     }
     m_session.stopRecording(message);

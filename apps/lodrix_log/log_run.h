@@ -11,6 +11,7 @@
 #include "apps/lodrix_log/signal_pipe.h"
 #include "capture/session.h"
 #include "fleet/fleet_output.h"
+#include "fleet/meter_lock.h"
 
 namespace lodrix_log {
 
@@ -61,7 +62,9 @@ private:
     LogOptions m_options;
     capture::Session m_session;
     SignalPipe m_signals;
-    std::unique_ptr<fleet::FleetOutput> m_fleet;  // none without --mqtt
+    std::unique_ptr<fleet::MeterLock> m_meterLock;  // with --mqtt: one logger per meter id
+    std::unique_ptr<fleet::FleetOutput> m_fleet;    // none without --mqtt
+    bool m_mqttTrouble = false;  // a problem was told since the broker was last reached
     QTimer m_healthTimer;
     QTimer m_durationTimer;
     Stage m_stage = Stage::Starting;

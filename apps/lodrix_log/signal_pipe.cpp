@@ -10,7 +10,8 @@ namespace lodrix_log {
 namespace {
 
 int g_pipe[2] = {-1, -1};  // only one SignalPipe lives at a time
-constexpr int kSignals[] = {SIGINT, SIGTERM};
+// SIGHUP too: a closed terminal or `kill -HUP` ends the run as cleanly as SIGTERM.
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void onSignal(int number) {
     const int saved = errno;

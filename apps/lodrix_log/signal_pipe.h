@@ -6,8 +6,8 @@
 
 namespace lodrix_log {
 
-// Turns SIGINT and SIGTERM into a Qt signal: the handler only writes the signal number to a
-// pipe (async-signal-safe); a socket notifier reads it on the event loop.
+// Turns SIGINT, SIGTERM and SIGHUP into a Qt signal: the handler only writes the signal number
+// to a pipe (async-signal-safe); a socket notifier reads it on the event loop.
 class SignalPipe : public QObject {
     Q_OBJECT
 

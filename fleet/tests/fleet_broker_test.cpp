@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -286,8 +287,8 @@ TEST_F(FleetBroker, TlsWithTheBrokersAuthorityDeliversAndAnotherIsReported) {
     support::makeCertificates(m_dir.path(), "other-ca", false);
     std::filesystem::remove(m_dir.path() + "/feed.err");
     BackgroundProcess bad =
-        feedWith({FLEET_FEED, "--mqtt", url, "--ca", m_dir.path() + "/other-ca.pem", "--count", "2",
-                  "--rate", "50", "--shutdown-wait", "1500"});
+        feedWith({FLEET_FEED, "--mqtt", url, "--ca", m_dir.path() + "/other-ca.pem", "--count", "10",
+                  "--rate", "10", "--shutdown-wait", "1500"});
     EXPECT_EQ(bad.waitExit(20s), 1) << feedErr();
     EXPECT_THAT(feedErr(), ::testing::HasSubstr("certificate verify failed"));
     EXPECT_THAT(feedErr(), ::testing::HasSubstr("--mqtt-ca"));
@@ -328,6 +329,56 @@ TEST_F(FleetBroker, APeerThatNeverAnswersIsGivenUpAndReported) {
     EXPECT_THAT(failures[0], ::testing::HasSubstr("no answer within 0.50 s"));
 }
 
+TEST_F(FleetBroker, AServerThatIsNoBrokerIsNamedSo) {
+    // A web server on the port: it answers the CONNECT with an HTTP error and closes.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 8), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::atomic<bool> stop{false};
+    std::thread server([&] {
+        while (!stop) {
+            pollfd p{listener, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0) continue;
+            const int client = accept(listener, nullptr, nullptr);
+            char request[512];
+            (void)!recv(client, request, sizeof request, 0);
+            const std::string reply = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n";
+            (void)!send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+            close(client);
+        }
+    });
+
+    std::string error;
+    fleet::FleetOptions options;
+    options.mqttUrl = "mqtt://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/lab";
+    options.meterId = "m1";
+    auto config = fleet::resolvePublisherConfig(options, error);
+    ASSERT_TRUE(config) << error;
+    std::mutex mutex;
+    std::vector<std::string> failures;
+    {
+        fleet::MqttPublisher publisher(*config, [&](const fleet::MqttPublisher::Event& e) {
+            std::lock_guard lock(mutex);
+            if (e.kind == fleet::MqttPublisher::EventKind::Failed) failures.push_back(e.message);
+        });
+        std::this_thread::sleep_for(1s);
+        publisher.shutdown(200ms);
+    }
+    stop = true;
+    server.join();
+    close(listener);
+    std::lock_guard lock(mutex);
+    ASSERT_FALSE(failures.empty());
+    EXPECT_THAT(failures[0], ::testing::HasSubstr("closed the connection without answering as an "
+                                                  "MQTT broker"));
+    EXPECT_THAT(failures[0], ::testing::Not(::testing::HasSubstr("Success")));
+}
+
 TEST_F(FleetBroker, NoBrokerListeningIsReportedAndRetried) {
     const int port = support::freeLoopbackPort();
     std::vector<std::string> argv = {FLEET_FEED, "--mqtt",
@@ -338,6 +389,92 @@ TEST_F(FleetBroker, NoBrokerListeningIsReportedAndRetried) {
     EXPECT_THAT(feedErr(), ::testing::HasSubstr("cannot connect to the MQTT broker 127.0.0.1:" +
                                                 std::to_string(port)));
     EXPECT_THAT(feedErr(), ::testing::HasSubstr("refused"));
+}
+
+TEST_F(FleetBroker, TlsFailuresNameTheCertificatesOwnProblem) {
+    struct Case {
+        bool expired;
+        std::string host;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {true, "localhost", "the broker's certificate has expired"},
+        {false, "127.0.0.1", "the broker's certificate is not for 127.0.0.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        const std::string dir = m_dir.path() + "/" + (c.expired ? "expired" : "host");
+        std::filesystem::create_directories(dir);
+        Broker::Options options;
+        options.tls = true;
+        options.expired = c.expired;
+        Broker broker(dir, options);
+        std::filesystem::remove(m_dir.path() + "/feed.err");
+        const std::string url =
+            "mqtts://" + c.host + ":" + std::to_string(broker.tlsPort()) + "/lab";
+        // Readings for a second: a publisher shut down without a connection stops at once, so
+        // the handshake has to fail before that for its reason to be told.
+        BackgroundProcess feeder = feedWith({FLEET_FEED, "--mqtt", url, "--ca", broker.caFile(),
+                                             "--count", "10", "--rate", "10", "--shutdown-wait",
+                                             "1500"});
+        EXPECT_EQ(feeder.waitExit(20s), 1) << feedErr();
+        EXPECT_THAT(feedErr(), ::testing::HasSubstr("certificate verify failed"));
+        EXPECT_THAT(feedErr(), ::testing::HasSubstr(c.says));
+        EXPECT_THAT(feedErr(), ::testing::Not(::testing::HasSubstr("--mqtt-ca")))
+            << "the authority is the right one";
+    }
+}
+
+TEST_F(FleetBroker, AClientIdTakenOverAgainAndAgainIsNamed) {
+    // Two publishers with one meter id on one host share the client id: the broker closes the
+    // older connection whenever the other one connects.
+    Broker broker(m_dir.path());
+    auto first = feed(broker, {"--count", "0", "--rate", "5"});
+    BackgroundProcess second({FLEET_FEED, "--mqtt", broker.url("lab"), "--meter", "m1", "--count",
+                              "0", "--rate", "5"},
+                             {.outputFile = m_dir.path() + "/second.out",
+                              .errorFile = m_dir.path() + "/second.err"});
+    const auto told = [&] {
+        const std::string both = feedErr() + support::readFile(m_dir.path() + "/second.err");
+        return both.find("another client uses the client id lodrix-") != std::string::npos;
+    };
+    for (int i = 0; i < 200 && !told(); ++i) std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(told()) << feedErr() << support::readFile(m_dir.path() + "/second.err");
+    EXPECT_THAT(feedErr() + support::readFile(m_dir.path() + "/second.err"),
+                ::testing::HasSubstr("the broker closed it"));
+    first.signal(SIGTERM);
+    second.signal(SIGTERM);
+    first.waitExit(10s);
+    second.waitExit(10s);
+}
+
+TEST_F(FleetBroker, APublishRefusedByTheClientLibraryEndsPublishingOnce) {
+    // A topic that is no UTF-8, past the checks of the options: the library refuses it. That
+    // ends publishing with the library's reason, once; it is not taken for a lost connection.
+    Broker broker(m_dir.path());
+    std::string error;
+    fleet::FleetOptions options;
+    options.mqttUrl = broker.url("lab");
+    options.meterId = "m1";
+    auto config = fleet::resolvePublisherConfig(options, error);
+    ASSERT_TRUE(config) << error;
+    config->meter = "m\xff";
+    std::mutex mutex;
+    std::vector<fleet::MqttPublisher::Event> events;
+    fleet::MqttPublisher publisher(*config, [&](const fleet::MqttPublisher::Event& e) {
+        std::lock_guard lock(mutex);
+        events.push_back(e);
+    });
+    publisher.publishReading("{}", "V");
+    std::this_thread::sleep_for(2s);
+    EXPECT_FALSE(publisher.shutdown(500ms));
+    EXPECT_TRUE(publisher.outcome().fatal);
+    EXPECT_EQ(publisher.outcome().attempts, 1u) << "no retry";
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, fleet::MqttPublisher::EventKind::Fatal);
+    EXPECT_THAT(events[0].message, ::testing::HasSubstr("UTF-8"));
+    EXPECT_THAT(events[0].message, ::testing::HasSubstr("publishing ends"));
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 //              [--shutdown-wait MS]
 //
 // Ends after N readings (0: only on SIGTERM/SIGINT) with a normal shutdown; prints
-// "delivered D dropped X queued Q" and exits 0 when every reading was delivered, 1 when not,
-// 2 for bad options, 3 when the broker refused the connection.
+// "delivered D dropped X queued Q" and exits 0 when every reading was delivered, 1 when not
+// (or publishing failed), 2 for bad options, 3 when the broker refused the connection.
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -95,8 +95,13 @@ int main(int argc, char** argv) {
     };
     QObject::connect(output.get(), &fleet::FleetOutput::connected, say);
     QObject::connect(output.get(), &fleet::FleetOutput::problem, say);
-    QObject::connect(output.get(), &fleet::FleetOutput::refused, [&](const QString&) {
+    QObject::connect(output.get(), &fleet::FleetOutput::refused, [&](const QString& m) {
+        say(m);
         refused = true;
+        g_stop = true;
+    });
+    QObject::connect(output.get(), &fleet::FleetOutput::failed, [&](const QString& m) {
+        say(m);
         g_stop = true;
     });
     QObject::connect(output.get(), &fleet::FleetOutput::readingsDropped,

@@ -354,8 +354,13 @@ TEST(MqttUrl, BadUrlsSayWhatIsWrong) {
         {"mqtt://broker:70000/lab", "1 to 65535"},
         {"mqtt://broker:12ab/lab", "1 to 65535"},
         {"mqtt://user:secret@broker/lab", "credentials file"},
-        {"mqtt://broker/lab/+", "prefix"},
-        {"mqtt://broker/lab//x", "prefix"},
+        {"mqtt://broker/lab/+", "wildcards"},
+        {"mqtt://broker/lab//x", "levels must not be empty"},
+        {"mqtt://broker/l\xff" "ab", "UTF-8"},
+        {"mqtt://broker/$SYS", "'$'"},
+        {"mqtt://broker/lab/\x01", "control characters"},
+        {"mqtt://broker/lab/\xc2\x85", "control characters"},
+        {std::string("mqtt://broker/l\0ab", 19), "control characters"},
         {"mqtt://broker/lab#x", "fragment"},
         {"mqtt://[::1/lab", "closing"},
         {"mqtt://bro ker/lab", "host"},
@@ -401,6 +406,28 @@ TEST_F(Credentials, FromAFileOnlyItsOwnerMayRead) {
     EXPECT_THAT(error, ::testing::HasSubstr("second line"));
     EXPECT_FALSE(fleet::readCredentialsFile(m_dir.path() + "/missing", error));
     EXPECT_THAT(error, ::testing::HasSubstr("No such file"));
+    EXPECT_FALSE(fleet::readCredentialsFile(file("meter\xff\nsecret\n", 0600), error));
+    EXPECT_THAT(error, ::testing::HasSubstr("UTF-8"));
+    EXPECT_FALSE(fleet::readCredentialsFile(file(std::string("meter\nse\0cret\n", 13), 0600), error));
+    EXPECT_THAT(error, ::testing::HasSubstr("NUL"));
+}
+
+TEST_F(Credentials, AFileAboveTheLimitIsRefusedUnread) {
+    std::string error;
+    const std::string atLimit = "meter-1\n" + std::string(fleet::kMaxCredentialsBytes - 8, 'p');
+    const auto ok = fleet::readCredentialsFile(file(atLimit, 0600), error);
+    ASSERT_TRUE(ok) << error;
+    EXPECT_EQ(ok->password.size(), fleet::kMaxCredentialsBytes - 8);
+
+    EXPECT_FALSE(fleet::readCredentialsFile(file(atLimit + "p", 0600), error));
+    EXPECT_THAT(error, ::testing::HasSubstr("is 4097 bytes"));
+    EXPECT_THAT(error, ::testing::HasSubstr("at most 4096 bytes"));
+
+    // A sparse gigabyte: refused by its size, before a byte of it is read.
+    const std::string huge = file("", 0600);
+    ASSERT_EQ(truncate(huge.c_str(), 1L << 30), 0);
+    EXPECT_FALSE(fleet::readCredentialsFile(huge, error));
+    EXPECT_THAT(error, ::testing::HasSubstr("is 1073741824 bytes"));
 }
 
 TEST_F(Credentials, FromTheEnvironmentWhenNoFileIsGiven) {
@@ -448,11 +475,32 @@ TEST(PublisherConfig, ChecksTlsMeterAndQueueBeforeConnecting) {
     EXPECT_EQ(config->statusTopic(), "lab/com1/status");
     EXPECT_EQ(config->healthTopic(), "lab/com1/health");
 
-    for (const std::string meter : {"", "a/b", "a+", "#"}) {
+    const std::vector<std::pair<std::string, std::string>> badMeters = {
+        {"", "empty"},
+        {"a/b", "'/'"},
+        {"a+", "wildcards"},
+        {"#", "wildcards"},
+        {"$SYS", "'$'"},
+        {"bench\xff", "UTF-8"},
+        {"bench\t1", "control characters"},
+        {std::string("a\0b", 3), "control characters"},
+        {"bench\xef\xbf\xbe", "non-characters"},
+        {"bench\xf4\x8f\xbf\xbf", "non-characters"},
+        {"bench\xef\xb7\x90", "non-characters"},
+        {std::string(70000, 'm'), "MQTT allows 65535"},
+    };
+    for (const auto& [meter, rule] : badMeters) {
         options.meterId = meter;
-        EXPECT_FALSE(fleet::resolvePublisherConfig(options, error)) << meter;
-        EXPECT_THAT(error, ::testing::HasSubstr("meter id"));
+        EXPECT_FALSE(fleet::resolvePublisherConfig(options, error)) << meter.substr(0, 20);
+        EXPECT_THAT(error, ::testing::HasSubstr("meter id")) << meter.substr(0, 20);
+        EXPECT_THAT(error, ::testing::HasSubstr(rule)) << meter.substr(0, 20);
+        EXPECT_LT(error.size(), 500u) << "a long id is cut in the message";
     }
+    // The bound counts the levels added: prefix "lab" + "/" + id + "/reading" = 65535 bytes.
+    options.meterId = std::string(65535 - 12, 'm');
+    EXPECT_TRUE(fleet::resolvePublisherConfig(options, error)) << error;
+    options.meterId += "m";
+    EXPECT_FALSE(fleet::resolvePublisherConfig(options, error));
     options.meterId = "com1";
     options.queueLimit = 0;
     EXPECT_FALSE(fleet::resolvePublisherConfig(options, error));
@@ -471,7 +519,7 @@ TEST(HomeAssistant, DiscoveryConfigPointsAtTheReadingAndStatusTopics) {
     options.homeAssistant = true;
     const auto config = fleet::resolvePublisherConfig(options, error);
     ASSERT_TRUE(config) << error;
-    EXPECT_EQ(fleet::discoveryTopic(*config), "homeassistant/sensor/lab_bench_2/com1/config");
+    EXPECT_EQ(fleet::discoveryTopic(*config), "homeassistant/sensor/lab_bench_2_4b185ba9/com1/config");
     const auto volts = fleet::discoveryConfig(*config, "V");
     EXPECT_EQ(volts["state_topic"], "lab/bench.2/com1/reading");
     EXPECT_EQ(volts["availability_topic"], "lab/bench.2/com1/status");
@@ -480,11 +528,37 @@ TEST(HomeAssistant, DiscoveryConfigPointsAtTheReadingAndStatusTopics) {
     EXPECT_EQ(volts["unit_of_measurement"], "V");
     EXPECT_EQ(volts["device_class"], "voltage");
     EXPECT_EQ(volts["value_template"], "{{ value_json.value }}");
-    EXPECT_EQ(volts["unique_id"], "lodrix_lab_bench_2_com1");
+    EXPECT_EQ(volts["unique_id"], "lodrix_lab_bench_2_4b185ba9_com1");
     const auto ohms = fleet::discoveryConfig(*config, "Ω");
     EXPECT_EQ(ohms["unit_of_measurement"], "Ω");
     EXPECT_FALSE(ohms.contains("device_class")) << "no device class takes ohms";
     EXPECT_EQ(ohms["unique_id"], volts["unique_id"]) << "one sensor whatever the unit";
+}
+
+TEST(HomeAssistant, IdsOfDifferentMeterIdsNeverMeet) {
+    // Ids of letters, digits, '_' and '-' stay as they were; others get a hash of the whole text.
+    EXPECT_EQ(fleet::homeAssistantId("com1"), "com1");
+    EXPECT_EQ(fleet::homeAssistantId("bench_1"), "bench_1");
+    EXPECT_EQ(fleet::homeAssistantId("bench-1"), "bench-1");
+    std::string error;
+    std::map<std::string, std::string> seenTopics, seenIds;
+    for (const std::string meter : {"bench 1", "bench_1", "bench.1", "bench-1", "bench\xc3\xa9" "1",
+                                    "bench\xc3\xa8" "1", "bench_1_00000000"}) {
+        auto options = optionsFor("mqtt://broker/lab", meter);
+        options.homeAssistant = true;
+        const auto config = fleet::resolvePublisherConfig(options, error);
+        ASSERT_TRUE(config) << error;
+        const std::string topic = fleet::discoveryTopic(*config);
+        const std::string id = fleet::discoveryConfig(*config, "V")["unique_id"];
+        EXPECT_TRUE(seenTopics.emplace(topic, meter).second)
+            << meter << " and " << seenTopics[topic] << " share " << topic;
+        EXPECT_TRUE(seenIds.emplace(id, meter).second)
+            << meter << " and " << seenIds[id] << " share " << id;
+        EXPECT_THAT(id, ::testing::MatchesRegex("[A-Za-z0-9_-]+"));
+    }
+    // Stable across runs: the same text, the same id.
+    EXPECT_EQ(fleet::homeAssistantId("bench 1"), fleet::homeAssistantId("bench 1"));
+    EXPECT_THAT(fleet::homeAssistantId("bench 1"), ::testing::MatchesRegex("bench_1_[0-9a-f]{8}"));
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ void runTool(const std::vector<std::string>& argv, const std::string& dir,
 
 }  // namespace
 
-void makeCertificates(const std::string& dir, const std::string& name, bool server) {
+void makeCertificates(const std::string& dir, const std::string& name, bool server,
+                      int serverDays) {
     const std::vector<std::string> ecKey = {"-newkey", "ec", "-pkeyopt",
                                             "ec_paramgen_curve:prime256v1", "-nodes"};
     std::vector<std::string> ca = {"openssl", "req", "-x509"};
@@ -67,7 +68,8 @@ void makeCertificates(const std::string& dir, const std::string& name, bool serv
     writeFile(dir + "/server.ext", "subjectAltName=DNS:localhost\n", 0644);
     runTool({"openssl", "x509", "-req", "-in", dir + "/server.csr", "-CA",
              dir + "/" + name + ".pem", "-CAkey", dir + "/" + name + ".key", "-CAcreateserial",
-             "-out", dir + "/server.pem", "-days", "2", "-extfile", dir + "/server.ext"},
+             "-out", dir + "/server.pem", "-days", std::to_string(serverDays), "-extfile",
+             dir + "/server.ext"},
             dir, "openssl");
 }
 
@@ -86,7 +88,7 @@ Broker::Broker(const std::string& dir, Options options) : m_dir(dir), m_port(fre
         config += "password_file " + passwords + "\n";
     }
     if (options.tls) {
-        makeCertificates(dir, "ca", true);
+        makeCertificates(dir, "ca", true, options.expired ? -1 : 2);
         m_tlsPort = freeLoopbackPort();
         config += "listener " + std::to_string(m_tlsPort) + " 127.0.0.1\n" + "cafile " + dir +
                   "/ca.pem\n" + "certfile " + dir + "/server.pem\n" + "keyfile " + dir +

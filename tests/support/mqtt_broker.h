@@ -26,6 +26,7 @@ public:
         std::string user;  // with a password file when set
         std::string password;
         bool tls = false;  // a second listener with TLS, its certificate for "localhost"
+        bool expired = false;  // with tls: the certificate expired yesterday
     };
     Broker(const std::string& dir, Options options);
     explicit Broker(const std::string& dir) : Broker(dir, Options()) {}
@@ -94,7 +95,9 @@ inline std::function<bool(const std::vector<Message>&)> lastIs(const std::string
 }
 
 // A certificate authority (`name`.pem, `name`.key) in `dir`; with `server`, also a server
-// certificate and key for "localhost" signed by it (server.pem, server.key).
-void makeCertificates(const std::string& dir, const std::string& name, bool server);
+// certificate and key for "localhost" signed by it (server.pem, server.key), valid for
+// `serverDays` (-1: it expired a day ago).
+void makeCertificates(const std::string& dir, const std::string& name, bool server,
+                      int serverDays = 2);
 
 }  // namespace support

@@ -54,7 +54,9 @@ class LodrixLogMqtt : public ::testing::Test {
 protected:
     LodrixLogMqtt() {
         m_env = {{"XDG_DATA_HOME", m_dir.path() + "/data"},
-                 {"XDG_CONFIG_HOME", m_dir.path() + "/config"}};
+                 {"XDG_CONFIG_HOME", m_dir.path() + "/config"},
+                 {"XDG_RUNTIME_DIR", m_dir.path() + "/run"}};
+        std::filesystem::create_directories(m_dir.path() + "/run");
         const auto reg = support::runProcess({COMPONENT_REGISTER, TERVIN2_LIBRARY}, {}, m_env);
         EXPECT_EQ(reg.exitCode, 0) << reg.err;
     }
@@ -137,6 +139,11 @@ TEST_F(LodrixLogMqtt, EveryReadingOfTheCsvArrivesInOrderAcrossABrokerRestart) {
     std::cout << "duplicates after the restart: " << duplicates << "\n";
     EXPECT_TRUE(m_subscriber->waitFor(lastIs("lab/bench1/status", "offline"), 5s))
         << "a normal end sets the status itself";
+    // The loss is told with its reason, and so is its end.
+    const std::string err = support::readFile(m_dir.path() + "/restart.err");
+    EXPECT_THAT(err, HasSubstr("lost the connection to the MQTT broker"));
+    EXPECT_THAT(err, HasSubstr("connected to the MQTT broker 127.0.0.1:" +
+                               std::to_string(m_broker->port()) + " again"));
     // Online again after the restart: two "online" in all.
     long online = 0;
     for (const Message& m : m_subscriber->on("lab/bench1/status")) online += m.payload == "online";
@@ -197,18 +204,113 @@ TEST_F(LodrixLogMqtt, BadBrokerSettingsAreCommandLineErrors) {
     struct Case {
         std::vector<std::string> args;
         const char* message;
+        bool oneLine = false;  // a line of our own, not the parser's with its hint
     } const cases[] = {
         {{"--mqtt", "http://host/x"}, "mqtt://"},
         {{"--mqtt", "mqtts://localhost/x", "--mqtt-ca", "/no/such/ca.pem"}, "/no/such/ca.pem"},
         {{"--mqtt-queue", "5"}, "--mqtt"},
+        {{"--mqtt", "mqtt://127.0.0.1:1/l\xff" "ab"}, "UTF-8", true},
+        {{"--mqtt", "mqtt://127.0.0.1:1/$SYS"}, "must not start with '$'", true},
+        {{"--mqtt", "mqtt://127.0.0.1:1/lab", "--meter-id", "bench\xff"}, "UTF-8", true},
+        {{"--mqtt", "mqtt://127.0.0.1:1/lab", "--meter-id", std::string(70000, 'm')},
+         "MQTT allows 65535", true},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{LODRIX_LOG, "--device", "/dev/null"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const auto r = support::runProcess(args, {}, m_env);
-        EXPECT_EQ(r.exitCode, 2) << c.message << ": " << r.err;
+        EXPECT_EQ(r.exitCode, 2) << c.message << ": " << r.err.substr(0, 500);
         EXPECT_THAT(r.err, HasSubstr(c.message));
+        if (c.oneLine) {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
     }
+}
+
+TEST_F(LodrixLogMqtt, OneLoggerPerMeterIdOnAHost) {
+    ASSERT_NO_FATAL_FAILURE(startBroker());
+    const std::string device = startSim();
+    BackgroundProcess first = startLog(
+        {"--device", device, "--mqtt", m_broker->url("lab"), "--meter-id", "bench1", "--quiet"},
+        "first");
+    ASSERT_TRUE(m_subscriber->waitFor(lastIs("lab/bench1/status", "online"), 10s));
+
+    const auto second = support::runProcess(
+        {LODRIX_LOG, "--device", "/dev/null", "--mqtt", m_broker->url("lab"), "--meter-id",
+         "bench1"},
+        {}, m_env);
+    EXPECT_EQ(second.exitCode, 2) << second.err;
+    EXPECT_THAT(second.err, HasSubstr("(pid " + std::to_string(first.pid()) + ")"));
+    EXPECT_THAT(second.err, HasSubstr(m_dir.path() + "/run/lodrix-log/bench1.lock"));
+    first.signal(SIGTERM);
+    EXPECT_EQ(first.waitExit(10s), 0) << support::readFile(m_dir.path() + "/first.err");
+    EXPECT_THAT(support::readFile(m_dir.path() + "/first.err"),
+                testing::Not(HasSubstr("lost the connection")))
+        << "the first logger kept its connection";
+
+    // A lock file left by a process that is gone blocks nothing: the kernel's lock went with it.
+    support::writeFile(m_dir.path() + "/run/lodrix-log/stale.lock", "999999\n", 0600);
+    const auto stale = support::runProcess(
+        {LODRIX_LOG, "--device", "/dev/null", "--mqtt", m_broker->url("lab"), "--meter-id",
+         "stale"},
+        {}, m_env);
+    EXPECT_NE(stale.exitCode, 2) << stale.err;
+    EXPECT_THAT(stale.err, testing::Not(HasSubstr("already publishes")));
+}
+
+TEST_F(LodrixLogMqtt, ARefusedLoginIsToldOnceAndTheRunEndsNonZero) {
+    std::filesystem::create_directories(m_dir.path() + "/broker");
+    Broker broker(m_dir.path() + "/broker", {.anonymous = false, .user = "meter", .password = "pw"});
+    const std::string device = startSim();
+    const auto r = support::runProcess(
+        {LODRIX_LOG, "--device", device, "--mqtt", broker.url("lab"), "--count", "3", "--quiet"},
+        {}, m_env);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    std::size_t refusals = 0;
+    for (std::size_t at = r.err.find("refused"); at != std::string::npos;
+         at = r.err.find("refused", at + 1)) {
+        ++refusals;
+    }
+    EXPECT_EQ(refusals, 2u) << "one line for the refusal, one for the end:\n" << r.err;
+    EXPECT_THAT(r.err, HasSubstr("refused the connection: Connection Refused: not authorised"));
+    EXPECT_THAT(r.err, HasSubstr("3 readings did not reach the broker"));
+    EXPECT_THAT(r.err, HasSubstr("nothing reached the broker: it refused the login"));
+}
+
+TEST_F(LodrixLogMqtt, ARunThatNeverGotPastTlsEndsNonZero) {
+    std::filesystem::create_directories(m_dir.path() + "/broker");
+    Broker::Options options;
+    options.tls = true;
+    Broker broker(m_dir.path() + "/broker", options);
+    support::makeCertificates(m_dir.path(), "other-ca", false);
+    const std::string device = startSim();
+    const auto r = support::runProcess(
+        {LODRIX_LOG, "--device", device, "--mqtt",
+         "mqtts://localhost:" + std::to_string(broker.tlsPort()) + "/lab", "--mqtt-ca",
+         m_dir.path() + "/other-ca.pem", "--duration", "2", "--quiet"},
+        {}, m_env);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("an authority that --mqtt-ca does not name"));
+    EXPECT_THAT(r.err, HasSubstr("did not reach the broker"));
+    EXPECT_THAT(r.err, HasSubstr("nothing reached the broker: the TLS connection failed"));
+}
+
+TEST_F(LodrixLogMqtt, SighupEndsTheRunLikeSigterm) {
+    ASSERT_NO_FATAL_FAILURE(startBroker());
+    const std::string device = startSim();
+    const std::string journal = m_dir.path() + "/link.journal";
+    BackgroundProcess log = startLog({"--device", device, "--mqtt", m_broker->url("lab"),
+                                      "--meter-id", "bench1", "--journal", journal, "--quiet"},
+                                     "hup");
+    ASSERT_TRUE(m_subscriber->waitFor(lastIs("lab/bench1/status", "online"), 10s));
+    std::this_thread::sleep_for(500ms);
+    log.signal(SIGHUP);
+    EXPECT_EQ(log.waitExit(10s), 0) << support::readFile(m_dir.path() + "/hup.err");
+    EXPECT_TRUE(m_subscriber->waitFor(lastIs("lab/bench1/status", "offline"), 5s));
+    EXPECT_THAT(support::readFile(m_dir.path() + "/hup.err"), HasSubstr("requests sent"))
+        << "the summary";
+    EXPECT_THAT(support::readFile(journal), HasSubstr("stopped by signal")) << "the end note";
+    EXPECT_THAT(m_broker->log(), HasSubstr("disconnected.")) << "a clean DISCONNECT";
 }
 
 }  // namespace
