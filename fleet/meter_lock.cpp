@@ -15,12 +15,18 @@
 namespace fleet {
 namespace {
 
-// A folder of our own: made when missing; true when it is a folder we may write in.
+// A folder of our own: made when missing; true when it is a folder that we own, that no one
+// else may write in, and that is not a link (the fallback lies in /tmp, where another user could
+// have made the folder first to hold our locks).
 bool usableFolder(const std::string& folder) {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
     struct stat info {};
-    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           ::access(folder.c_str(), W_OK | X_OK) == 0;
+    if (::lstat(folder.c_str(), &info) != 0) return false;
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH))) {
+        errno = EPERM;
+        return false;
+    }
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
 std::string readPid(int fd) {

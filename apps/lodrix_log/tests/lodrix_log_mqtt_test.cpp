@@ -234,6 +234,13 @@ TEST_F(LodrixLogMqtt, OneLoggerPerMeterIdOnAHost) {
         {"--device", device, "--mqtt", m_broker->url("lab"), "--meter-id", "bench1", "--quiet"},
         "first");
     ASSERT_TRUE(m_subscriber->waitFor(lastIs("lab/bench1/status", "online"), 10s));
+    // A reading through, so that the first one's run is a whole one when it is ended.
+    ASSERT_TRUE(m_subscriber->waitFor(
+        [](const std::vector<Message>& ms) {
+            return std::any_of(ms.begin(), ms.end(),
+                               [](const Message& m) { return m.topic == "lab/bench1/reading"; });
+        },
+        10s));
 
     const auto second = support::runProcess(
         {LODRIX_LOG, "--device", "/dev/null", "--mqtt", m_broker->url("lab"), "--meter-id",
