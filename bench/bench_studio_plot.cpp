@@ -1,7 +1,8 @@
 // Lodrix Studio's plot over 24 hours at the fastest pacing (432,000 points, one every 200 ms):
 // the cost of one redraw (decimation, handing the lines to the plot, painting it) and
-// the memory the points take. Run offscreen:
-//   QT_QPA_PLATFORM=offscreen build/bin/bench_studio_plot
+// the memory the points take; for one meter or several (each its own 24 hours, voltmeters and
+// ammeters in turn, so that the plot has two value axes). Run offscreen:
+//   QT_QPA_PLATFORM=offscreen build/bin/bench_studio_plot [METERS]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
@@ -41,27 +42,45 @@ int main(int argc, char** argv) {
     const std::size_t points = studio::PlotStore::kDayAtFastestPacing;
     const std::int64_t start = 1'700'000'000'000;
 
+    const int meters = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 16) : 1;
+
     const long before = support::residentKiB();
-    studio::PlotStore store;
+    std::vector<studio::PlotStore> stores(static_cast<std::size_t>(meters));
     const studio::SeriesKey volts{"DCV", "V"};
-    for (std::size_t i = 0; i < points; ++i) {
-        const double t = static_cast<double>(i);
-        store.append(start + static_cast<std::int64_t>(i) * 200, volts,
-                     1.5 + 0.3 * std::sin(t / 5000.0) + 0.01 * std::sin(t * 1.7));
+    const studio::SeriesKey amps{"DCA", "A"};
+    const auto keyOf = [&](std::size_t m) { return m % 2 == 0 ? volts : amps; };
+    for (std::size_t m = 0; m < stores.size(); ++m) {
+        for (std::size_t i = 0; i < points; ++i) {
+            const double t = static_cast<double>(i);
+            stores[m].append(start + static_cast<std::int64_t>(i) * 200 + static_cast<std::int64_t>(m) * 37,
+                             keyOf(m),
+                             (1.5 + 0.3 * std::sin(t / (5000.0 + 300.0 * static_cast<double>(m))) +
+                              0.01 * std::sin(t * 1.7)) / (m % 2 == 0 ? 1.0 : 1000.0));
+        }
     }
+    std::size_t counted = 0;
+    for (const studio::PlotStore& store : stores) counted += store.bytesUsed();
     const long after = support::residentKiB();
-    std::printf("points held:              %zu (24 h at one reading every 200 ms)\n", store.size());
-    std::printf("store, counted:           %.1f MiB (%zu bytes a point)\n",
-                static_cast<double>(store.bytesUsed()) / (1024.0 * 1024.0),
-                sizeof(studio::PlotPoint));
-    std::printf("store, resident growth:   %.1f MiB\n", static_cast<double>(after - before) / 1024.0);
+    studio::PlotStore& store = stores.front();
+    std::printf("meters:                   %d, %zu points each (24 h at one reading every 200 ms)\n",
+                meters, store.size());
+    std::printf("stores, counted:          %.1f MiB (%zu bytes a point)\n",
+                static_cast<double>(counted) / (1024.0 * 1024.0), sizeof(studio::PlotPoint));
+    std::printf("stores, resident growth:  %.1f MiB\n", static_cast<double>(after - before) / 1024.0);
     // Beyond capacity the oldest go: memory stays put however long capture runs.
-    for (std::size_t i = 0; i < 100'000; ++i)
-        store.append(start + static_cast<std::int64_t>(points + i) * 200, volts, 1.0);
-    std::printf("after 100,000 more:       %zu points, resident growth %.1f MiB\n", store.size(),
+    for (std::size_t m = 0; m < stores.size(); ++m) {
+        for (std::size_t i = 0; i < 100'000; ++i)
+            stores[m].append(start + static_cast<std::int64_t>(points + i) * 200, keyOf(m), 1.0);
+    }
+    std::printf("after 100,000 more each:  %zu points each, resident growth %.1f MiB\n", store.size(),
                 static_cast<double>(support::residentKiB() - before) / 1024.0);
 
     studio::PlotView view(store);
+    std::vector<studio::PlotTrace> traces;
+    const QColor colours[] = {QColor(20, 90, 200), QColor(200, 60, 30), QColor(30, 140, 60),
+                              QColor(140, 60, 180)};
+    for (std::size_t m = 0; m < stores.size(); ++m) traces.push_back({&stores[m], colours[m % 4]});
+    view.setTraces(traces);
     view.resize(1280, 560);
     view.show();
     QApplication::processEvents();
