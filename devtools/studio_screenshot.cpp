@@ -7,7 +7,7 @@
 // events list open after a lost and regained link), fullscreen (the large-digits view),
 // stopped (capture stopped after readings), connection (the Connection dialog after probing
 // Com1), export (the Export plot dialog over the live window), exported (the picture File ›
-// Export plot saves, 1600 x 600), elapsed (live, the time axis as time since the start).
+// Export plot saves, 1600 x 600), elapsed (live, the time axis as time since the start), hold (live, the digits held).
 #include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     const QCommandLineOption sceneOption("scene",
                                          "live, silent, nolink, error, events, fullscreen, "
-                                         "export, exported, elapsed, "
+                                         "export, exported, elapsed, hold, "
                                          "stopped or connection.",
                                          "SCENE", "live");
     const QCommandLineOption langOption("lang", "ja for the Japanese interface.", "LANG");
@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
             });
         }
         if (scene == "stopped") QTimer::singleShot(8s, [&] { window.stop(); });
+        if (scene == "hold") QTimer::singleShot(9s, [&] { window.findChild<QAction*>("actionHold")->trigger(); });
         if (scene == "export" || scene == "exported") {
             // The export dialog over the live window, or the picture it saves (1600 x 600).
             QTimer::singleShot(12s, [&] {

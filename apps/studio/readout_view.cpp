@@ -195,6 +195,10 @@ ReadoutView::ReadoutView(QWidget* parent) : QWidget(parent) {
 
 void ReadoutView::showReading(const decoders::TypedReading& reading, const QDateTime& at,
                               const QString& title) {
+    if (m_held) {
+        m_pending = Pending{reading, at, title};
+        return;
+    }
     const QString text = QString::fromStdString(reading.text);
     const qsizetype blank = text.indexOf(' ');
     if (text.isEmpty()) {
@@ -212,21 +216,40 @@ void ReadoutView::showReading(const decoders::TypedReading& reading, const QDate
 }
 
 void ReadoutView::setMark(ReadoutMark mark, std::chrono::milliseconds silentFor) {
+    const bool changed = mark != m_mark;
+    m_mark = mark;
+    m_silentFor = silentFor;
+    showState();
+    if (changed) applyColours();
+}
+
+void ReadoutView::setHeld(bool held) {
+    if (held == m_held) return;
+    m_held = held;
+    if (!held && m_pending) {
+        const Pending latest = *m_pending;
+        m_pending.reset();
+        showReading(latest.reading, latest.at, latest.title);
+    }
+    showState();
+    applyColours();
+}
+
+void ReadoutView::showState() {
     QString word;
-    switch (mark) {
-        case ReadoutMark::Live: break;
+    switch (m_mark) {
+        case ReadoutMark::Live:
+            if (m_held) word = tr("HOLD");
+            break;
         case ReadoutMark::Connecting: word = tr("CONNECTING"); break;
         case ReadoutMark::NoReply:
-            word = tr("NO REPLY %1 s").arg(std::llround(static_cast<double>(silentFor.count()) / 1000));
+            word = tr("NO REPLY %1 s").arg(std::llround(static_cast<double>(m_silentFor.count()) / 1000));
             break;
         case ReadoutMark::NoLink: word = tr("NO LINK"); break;
         case ReadoutMark::Stopped: word = tr("STOPPED"); break;
     }
-    const bool changed = mark != m_mark;
-    m_mark = mark;
     if (m_state->text() != word) m_state->setText(word);
     m_state->setVisible(!word.isEmpty());
-    if (changed) applyColours();
 }
 
 int ReadoutView::digitPixelSize() const {
@@ -278,7 +301,10 @@ void ReadoutView::applyColours() {
 
     Badge badge;
     switch (m_mark) {
-        case ReadoutMark::Live: break;
+        case ReadoutMark::Live:
+            // Held: a reading a person chose to keep, at full contrast, marked in violet.
+            if (m_held) badge = {QColor(0x6a, 0x1b, 0x9a), Qt::white};
+            break;
         case ReadoutMark::Connecting: badge = {QColor(0x15, 0x65, 0xc0), Qt::white}; break;
         case ReadoutMark::NoReply: badge = {QColor(0xf9, 0xa8, 0x25), Qt::black}; break;
         case ReadoutMark::NoLink: badge = {QColor(0xc6, 0x28, 0x28), Qt::white}; break;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QWidget>
 #include <chrono>
+#include <optional>
 
 #include "capture/session.h"
 #include "decoders/reading/typed_reading.h"
@@ -93,6 +94,10 @@ public:
     // The state the reading is shown in; `silentFor` counts a meter that does not answer.
     void setMark(ReadoutMark mark, std::chrono::milliseconds silentFor = {});
     ReadoutMark mark() const { return m_mark; }
+    // Held, the readout keeps the reading it shows, says HOLD while the meter is live, and
+    // shows the latest reading when let go.
+    void setHeld(bool held);
+    bool held() const { return m_held; }
     QString stateWord() const { return m_state->text(); }
     QString valueText() const { return m_value->text(); }
     // "Line: DCV, 1.23456E+0" and the time of the reading, as shown beneath the digits.
@@ -107,6 +112,7 @@ protected:
 private:
     void fitDigits();
     void applyColours();
+    void showState();
 
     QLabel* m_function = nullptr;
     QLabel* m_state = nullptr;
@@ -114,6 +120,15 @@ private:
     QLabel* m_unit = nullptr;
     CaptionLine* m_caption = nullptr;
     ReadoutMark m_mark = ReadoutMark::Stopped;
+    std::chrono::milliseconds m_silentFor{};
+    bool m_held = false;
+    // The latest reading that came while held.
+    struct Pending {
+        decoders::TypedReading reading;
+        QDateTime at;
+        QString title;
+    };
+    std::optional<Pending> m_pending;
 };
 
 }  // namespace studio

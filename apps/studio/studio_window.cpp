@@ -158,6 +158,9 @@ void StudioWindow::buildActions() {
     m_resetStatsAction = add(viewMenu, "actionResetStats", tr("Reset statistics"),
                              {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)}, true);
     connect(m_resetStatsAction, &QAction::triggered, this, &StudioWindow::resetStats);
+    m_holdAction = add(viewMenu, "actionHold", tr("Hold"), {QKeySequence(Qt::CTRL | Qt::Key_H)}, true);
+    m_holdAction->setCheckable(true);
+    m_holdAction->setToolTip(tr("Keep the reading shown; the plot and the recording go on"));
     m_copyAction = add(viewMenu, "actionCopy", tr("Copy reading"), {QKeySequence::Copy}, true);
     connect(m_copyAction, &QAction::triggered, this, &StudioWindow::copyReading);
     viewMenu->addSeparator();
@@ -202,6 +205,7 @@ void StudioWindow::buildLayout() {
     m_plot = new PlotView(m_store, m_split);
     m_plot->setMinimumHeight(160);
     connect(m_pauseAction, &QAction::toggled, m_plot, &PlotView::setPaused);
+    connect(m_holdAction, &QAction::toggled, m_readout, &ReadoutView::setHeld);
     m_statsTable = new StatsView(m_split);
     m_statsTable->setMinimumHeight(60);
     m_split->addWidget(m_readout);

@@ -150,6 +150,7 @@ private:
     QAction* m_eventsAction = nullptr;
     QAction* m_fullScreenAction = nullptr;
     QAction* m_elapsedAction = nullptr;
+    QAction* m_holdAction = nullptr;
     QToolBar* m_toolBar = nullptr;
 
     ReadoutView* m_readout = nullptr;

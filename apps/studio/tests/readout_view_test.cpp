@@ -81,6 +81,33 @@ private slots:
         QCOMPARE(view.valueText(), QString("12.345"));
     }
 
+    // Held, the readout keeps its reading at full contrast and says HOLD while the meter is
+    // live; a state that is not live still says so; let go, it shows the latest reading.
+    void holdKeepsTheReadingUntilLetGo() {
+        studio::ReadoutView view;
+        view.resize(800, 260);
+        view.show();
+        view.setMark(ReadoutMark::Live);
+        view.showReading(millivolts(), QDateTime::currentDateTime(), "DC voltage");
+        view.setHeld(true);
+        decoders::TypedReading later = millivolts();
+        later.line = "DCV, 2.00000E+1\r\n";
+        later.text = "20.000 mV DC";
+        view.showReading(later, QDateTime::currentDateTime(), "DC voltage");
+        QCOMPARE(view.valueText(), QString("12.345"));
+        QCOMPARE(view.stateWord(), QString("HOLD"));
+        auto* value = view.findChild<studio::DigitLabel*>("valueLabel");
+        QCOMPARE(value->palette().color(QPalette::WindowText), view.palette().color(QPalette::WindowText));
+        view.setMark(ReadoutMark::NoLink);
+        QCOMPARE(view.stateWord(), QString("NO LINK"));
+        view.setMark(ReadoutMark::Live);
+        QCOMPARE(view.stateWord(), QString("HOLD"));
+        view.setHeld(false);
+        QCOMPARE(view.valueText(), QString("20.000"));
+        QVERIFY(view.lineText().contains("2.00000E+1"));
+        QCOMPARE(view.stateWord(), QString());
+    }
+
     // The digits take what the widget gives, and still fit its width.
     void digitsGrowWithTheWidget() {
         studio::ReadoutView view;

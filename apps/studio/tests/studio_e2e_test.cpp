@@ -207,6 +207,31 @@ private slots:
         QCOMPARE(other.readAll(), QByteArray("a,b\n1,2\n"));
     }
 
+    // Hold keeps the digits while the plot and the statistics go on; let go, the latest shows.
+    void holdKeepsTheDigitsWhileCaptureGoesOn() {
+        QFile frames(path("held.hex"));
+        QVERIFY(frames.open(QIODevice::WriteOnly));
+        for (const char* d : {"1.00000", "2.00000", "3.00000"}) frames.write((dcVoltsFrame(d) + "\n").toLatin1());
+        frames.close();
+        QVERIFY(startSim({"--link", "com1", "--frames", path("held.hex")}));
+        auto window = makeWindow();
+        QStringList shown;
+        connect(window.get(), &studio::StudioWindow::readingShown, this,
+                [&](const decoders::TypedReading& r) { shown << QString::fromStdString(r.text); });
+        window->start();
+        QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 1, 10000);
+        window->findChild<QAction*>("actionHold")->trigger();
+        const QString held = window->readout()->valueText();
+        const std::size_t plotted = window->store().size();
+        QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 4, 10000);
+        QCOMPARE(window->readout()->valueText(), held);
+        QCOMPARE(window->readout()->stateWord(), QString("HOLD"));
+        QVERIFY(window->store().size() > plotted);
+        window->stop();
+        window->findChild<QAction*>("actionHold")->trigger();
+        QCOMPARE(window->readout()->valueText() + " V DC", shown.last());
+    }
+
     // File › Export plot saves the picture where the chooser says, and says so; a place it
     // cannot write to is a problem shown whole.
     void exportPlotSavesAPictureAndSaysWhere() {

@@ -192,32 +192,37 @@
         <translation>まだ測定値がありません</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="209"/>
+        <location filename="../readout_view.cpp" line="213"/>
         <source>Line: %1</source>
         <translation>行: %1</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="211"/>
+        <location filename="../readout_view.cpp" line="215"/>
         <source>Reading of %1</source>
         <translation>%1 の測定値</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="218"/>
+        <location filename="../readout_view.cpp" line="242"/>
+        <source>HOLD</source>
+        <translation>ホールド</translation>
+    </message>
+    <message>
+        <location filename="../readout_view.cpp" line="244"/>
         <source>CONNECTING</source>
         <translation>接続中</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="220"/>
+        <location filename="../readout_view.cpp" line="246"/>
         <source>NO REPLY %1 s</source>
         <translation>応答なし %1 秒</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="222"/>
+        <location filename="../readout_view.cpp" line="248"/>
         <source>NO LINK</source>
         <translation>リンクなし</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="223"/>
+        <location filename="../readout_view.cpp" line="249"/>
         <source>STOPPED</source>
         <translation>停止</translation>
     </message>
@@ -354,7 +359,7 @@
     </message>
     <message>
         <location filename="../studio_window.cpp" line="129"/>
-        <location filename="../studio_window.cpp" line="444"/>
+        <location filename="../studio_window.cpp" line="448"/>
         <source>Start</source>
         <translation>開始</translation>
     </message>
@@ -365,7 +370,7 @@
     </message>
     <message>
         <location filename="../studio_window.cpp" line="136"/>
-        <location filename="../studio_window.cpp" line="557"/>
+        <location filename="../studio_window.cpp" line="561"/>
         <source>Record…</source>
         <translation>記録…</translation>
     </message>
@@ -406,150 +411,160 @@
     </message>
     <message>
         <location filename="../studio_window.cpp" line="161"/>
+        <source>Hold</source>
+        <translation>ホールド</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="163"/>
+        <source>Keep the reading shown; the plot and the recording go on</source>
+        <translation>表示中の測定値を保持します。グラフと記録は続きます</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="164"/>
         <source>Copy reading</source>
         <translation>測定値をコピー</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="174"/>
+        <location filename="../studio_window.cpp" line="177"/>
         <source>Elapsed time</source>
         <translation>経過時間</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="177"/>
+        <location filename="../studio_window.cpp" line="180"/>
         <source>Time on the plot since the capture started, in place of the time of day</source>
         <translation>グラフの時刻を時刻ではなく取り込み開始からの経過時間で表示します</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="536"/>
+        <location filename="../studio_window.cpp" line="540"/>
         <source>Recording to %1</source>
         <translation>%1 に記録しています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="537"/>
+        <location filename="../studio_window.cpp" line="541"/>
         <source>Recording to %1, link journal %2</source>
         <translation>%1 に記録しています(リンクジャーナル %2)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="550"/>
+        <location filename="../studio_window.cpp" line="554"/>
         <source>Recording saved: 1 row in %1</source>
         <translation>記録を保存しました: %1 に 1 行</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="551"/>
+        <location filename="../studio_window.cpp" line="555"/>
         <source>Recording saved: %1 rows in %2</source>
         <translation>記録を保存しました: %2 に %1 行</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="590"/>
+        <location filename="../studio_window.cpp" line="594"/>
         <source>Cannot save the plot to %1: %2</source>
         <translation>グラフを %1 に保存できません: %2</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="593"/>
+        <location filename="../studio_window.cpp" line="597"/>
         <source>Plot saved: %1 (%2 × %3 px)</source>
         <translation>グラフを保存しました: %1 (%2 × %3 px)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="314"/>
+        <location filename="../studio_window.cpp" line="318"/>
         <source>%1 on %2 — Lodrix Studio</source>
         <translation>%2 の %1 — Lodrix Studio</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="436"/>
+        <location filename="../studio_window.cpp" line="440"/>
         <source>Recording stopped: writing the CSV file failed: %1</source>
         <translation>記録を停止しました: CSV ファイルに書き込めません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="397"/>
+        <location filename="../studio_window.cpp" line="401"/>
         <source>%1; trying again every %2 s</source>
         <translation>%1 %2 秒ごとに再接続を試みます。</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="407"/>
+        <location filename="../studio_window.cpp" line="411"/>
         <source>Link back after %1 s</source>
         <translation>%1 秒後に接続が戻りました</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="413"/>
+        <location filename="../studio_window.cpp" line="417"/>
         <source>The meter on %1 has not answered for %2 s. Check that it is switched on, that its PC link (RS-232 output) is enabled, that the cable is plugged in at both ends, and that this is its port (Connection…).</source>
         <translation>%1 のメーターが %2 秒間応答しません。電源が入っているか、PC リンク(RS-232 出力)が有効か、ケーブルが両端で接続されているか、このポートで正しいか(接続…)を確認してください。</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="430"/>
+        <location filename="../studio_window.cpp" line="434"/>
         <source>The meter answers again</source>
         <translation>メーターが再び応答しています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="437"/>
+        <location filename="../studio_window.cpp" line="441"/>
         <source>Recording stopped: writing the journal failed: %1</source>
         <translation>記録を停止しました: 通信ログに書き込めません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="444"/>
+        <location filename="../studio_window.cpp" line="448"/>
         <source>Stop</source>
         <translation>停止</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="450"/>
+        <location filename="../studio_window.cpp" line="454"/>
         <source>%1 (%2)</source>
         <translation>%1 (%2)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="453"/>
+        <location filename="../studio_window.cpp" line="457"/>
         <source>Reconnecting every %1 s</source>
         <translation>%1 秒ごとに再接続中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="455"/>
+        <location filename="../studio_window.cpp" line="459"/>
         <source>Capturing</source>
         <translation>取込中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="457"/>
+        <location filename="../studio_window.cpp" line="461"/>
         <source>Stopped</source>
         <translation>停止中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="478"/>
+        <location filename="../studio_window.cpp" line="482"/>
         <source>replies %1 · time-outs %2 · dropped frames %3 · discarded bytes %4</source>
         <translation>応答 %1 · タイムアウト %2 · 破棄フレーム %3 · 破棄バイト %4</translation>
     </message>
     <message numerus="yes">
-        <location filename="../studio_window.cpp" line="492"/>
+        <location filename="../studio_window.cpp" line="496"/>
         <source>Recording %1 · %n row(s) · %2</source>
         <translation>
             <numerusform>記録中 %1 · %n 行 · %2</numerusform>
         </translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="521"/>
+        <location filename="../studio_window.cpp" line="525"/>
         <source>Cannot record: the CSV file and the link journal would be one file, %1</source>
         <translation>記録できません: CSV ファイルと通信ログが同じファイル %1 になります</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="303"/>
-        <location filename="../studio_window.cpp" line="524"/>
+        <location filename="../studio_window.cpp" line="307"/>
+        <location filename="../studio_window.cpp" line="528"/>
         <source>Cannot record: %1</source>
         <translation>記録できません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="164"/>
+        <location filename="../studio_window.cpp" line="167"/>
         <source>Statistics</source>
         <translation>統計</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="167"/>
-        <location filename="../studio_window.cpp" line="219"/>
+        <location filename="../studio_window.cpp" line="170"/>
+        <location filename="../studio_window.cpp" line="223"/>
         <source>Events</source>
         <translation>出来事の一覧</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="170"/>
+        <location filename="../studio_window.cpp" line="173"/>
         <source>Large digits, full screen</source>
         <translation>大きな数字で全画面表示</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="531"/>
+        <location filename="../studio_window.cpp" line="535"/>
         <source>Stop recording</source>
         <translation>記録を停止</translation>
     </message>
