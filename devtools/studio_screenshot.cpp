@@ -7,10 +7,11 @@
 // events list open after a lost and regained link), fullscreen (the large-digits view),
 // stopped (capture stopped after readings), connection (the Connection dialog after probing
 // Com1), export (the Export plot dialog over the live window), exported (the picture File ›
-// Export plot saves, 1600 x 600), elapsed (live, the time axis as time since the start), hold (live, the digits held).
+// Export plot saves, 1600 x 600), elapsed (live, the time axis as time since the start), hold (live, the digits held), relative (live, REL on).
 #include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 #include <QPalette>
 #include <QProcess>
 #include <QPushButton>
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     const QCommandLineOption sceneOption("scene",
                                          "live, silent, nolink, error, events, fullscreen, "
-                                         "export, exported, elapsed, hold, "
+                                         "export, exported, elapsed, hold, relative, "
                                          "stopped or connection.",
                                          "SCENE", "live");
     const QCommandLineOption langOption("lang", "ja for the Japanese interface.", "LANG");
@@ -133,6 +134,32 @@ int main(int argc, char** argv) {
             });
         }
         if (scene == "stopped") QTimer::singleShot(8s, [&] { window.stop(); });
+        if (scene == "relative") {
+            // REL on at the second reading of a function met after 8 s, the picture two readings
+            // later, before the tour moves on to the next function.
+            QElapsedTimer since;
+            since.start();
+            std::string previous;
+            int sameFunction = 0;
+            bool taken = false;
+            QObject::connect(&window, &studio::StudioWindow::readingShown, &window,
+                             [&](const decoders::TypedReading& r) {
+                                 sameFunction = r.label == previous ? sameFunction + 1 : 0;
+                                 previous = r.label;
+                                 if (taken || since.elapsed() < 8000 || sameFunction != 1) return;
+                                 taken = true;
+                                 window.findChild<QAction*>("actionRelative")->trigger();
+                                 QTimer::singleShot(450ms, [&] {
+                                     window.plot()->refresh();
+                                     status = save(window, output) ? 0 : 1;
+                                     window.close();
+                                 });
+                             });
+            app.exec();
+            sim.terminate();
+            sim.waitForFinished(3000);
+            return status;
+        }
         if (scene == "hold") QTimer::singleShot(9s, [&] { window.findChild<QAction*>("actionHold")->trigger(); });
         if (scene == "export" || scene == "exported") {
             // The export dialog over the live window, or the picture it saves (1600 x 600).

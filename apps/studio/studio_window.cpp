@@ -22,6 +22,7 @@
 
 #include "apps/studio/connection_dialog.h"
 #include "apps/studio/core/recording_name.h"
+#include "apps/studio/core/value_format.h"
 #include "apps/studio/plot_view.h"
 #include "apps/wording/messages.h"
 #include "capture/pacing_table.h"
@@ -161,6 +162,12 @@ void StudioWindow::buildActions() {
     m_holdAction = add(viewMenu, "actionHold", tr("Hold"), {QKeySequence(Qt::CTRL | Qt::Key_H)}, true);
     m_holdAction->setCheckable(true);
     m_holdAction->setToolTip(tr("Keep the reading shown; the plot and the recording go on"));
+    m_relativeAction = add(viewMenu, "actionRelative", tr("Relative (Δ)"),
+                           {QKeySequence(Qt::CTRL | Qt::Key_D)}, true);
+    m_relativeAction->setCheckable(true);
+    m_relativeAction->setToolTip(tr("Show, plot and count the readings as differences from the "
+                                    "current one"));
+    connect(m_relativeAction, &QAction::toggled, this, &StudioWindow::setRelative);
     m_copyAction = add(viewMenu, "actionCopy", tr("Copy reading"), {QKeySequence::Copy}, true);
     connect(m_copyAction, &QAction::triggered, this, &StudioWindow::copyReading);
     viewMenu->addSeparator();
@@ -346,17 +353,33 @@ void StudioWindow::onReading(const capture::Reading& reading) {
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(
         std::chrono::duration_cast<std::chrono::milliseconds>(reading.time.time_since_epoch())
             .count());
-    const decoders::TypedReading& typed = reading.typed;
-    m_lastReading = typed;
+    m_lastReading = reading.typed;
+    // With REL, a reading of the reference's function is taken as its difference from it; a
+    // reading of another function ends REL, as on the meter.
+    decoders::TypedReading typed = reading.typed;
+    QString title = functionTitle(typed);
+    std::string seriesLabel = typed.label;
+    if (m_reference && (typed.label != m_reference->label || typed.unit != m_reference->unit)) {
+        m_relativeAction->setChecked(false);
+        showNews(tr("Relative off: the function changed"));
+    }
+    if (m_reference) {
+        title = tr("Δ %1 from %2").arg(title, m_reference->text);
+        seriesLabel += " Δ";
+        if (typed.value && !typed.overload) {
+            typed.value = *typed.value - m_reference->value;
+            typed.text = formatQuantity(*typed.value, typed.resolution, typed.unit);
+            if (typed.coupling) typed.text += " " + std::string(decoders::couplingName(*typed.coupling));
+        }
+    }
     // The digits first: they are what a person watches.
-    const QString title = functionTitle(typed);
     m_readout->showReading(typed, at, title);
     updateReadoutMark();
     // A line without a meaning known here has no function to plot or count.
     if (!typed.label.empty()) {
         PlotReading point;
         point.t = at.toMSecsSinceEpoch();
-        point.key = {typed.label, typed.unit};
+        point.key = {seriesLabel, typed.unit};
         point.title = title.toStdString();
         point.value = typed.value;
         point.overRange = typed.overload;
@@ -373,7 +396,7 @@ void StudioWindow::onReading(const capture::Reading& reading) {
             m_statsDirty = true;
         }
     }
-    emit readingShown(typed);
+    emit readingShown(reading.typed);
 }
 
 QString StudioWindow::functionTitle(const decoders::TypedReading& reading) const {
@@ -616,6 +639,23 @@ void StudioWindow::clearPlot() {
     if (m_session->state() == capture::SessionState::Silent) m_store.beginSilence(now);
     m_plot->timeViewport().reset();
     m_plot->refresh();
+}
+
+void StudioWindow::setRelative(bool on) {
+    if (!on) {
+        if (m_reference) addEvent(tr("Relative off"));
+        m_reference.reset();
+        return;
+    }
+    const decoders::TypedReading& last = m_lastReading;
+    if (!last.value || last.overload || last.label.empty()) {
+        m_relativeAction->setChecked(false);
+        showNews(tr("No reading with a value to be relative to"));
+        return;
+    }
+    const QString text = QString::fromStdString(last.text.empty() ? last.line : last.text);
+    m_reference = Reference{last.label, last.unit, *last.value, text};
+    addEvent(tr("Relative to %1").arg(text));
 }
 
 void StudioWindow::updateTimeAxis() {

@@ -115,6 +115,7 @@ private:
     void choosePlotExport();
     void copyReading();
     void clearPlot();
+    void setRelative(bool on);
     // The plot's time axis as elapsed since the capture started (or the first reading held),
     // when View › Elapsed time is on.
     void updateTimeAxis();
@@ -136,6 +137,15 @@ private:
     PlotExportChooser m_choosePlotExport;
     decoders::TypedReading m_lastReading;
     std::optional<std::int64_t> m_captureStart;  // ms since the epoch
+    // REL: the reading the following ones of its function are shown, plotted and counted
+    // relative to.
+    struct Reference {
+        std::string label;
+        std::string unit;
+        double value = 0.0;
+        QString text;  // as the meter showed it: "12.345 mV"
+    };
+    std::optional<Reference> m_reference;
 
     QAction* m_startAction = nullptr;
     QAction* m_recordAction = nullptr;
@@ -151,6 +161,7 @@ private:
     QAction* m_fullScreenAction = nullptr;
     QAction* m_elapsedAction = nullptr;
     QAction* m_holdAction = nullptr;
+    QAction* m_relativeAction = nullptr;
     QToolBar* m_toolBar = nullptr;
 
     ReadoutView* m_readout = nullptr;

@@ -232,6 +232,61 @@ private slots:
         QCOMPARE(window->readout()->valueText() + " V DC", shown.last());
     }
 
+    // REL: the readings after it are shown, plotted and counted as differences from the one
+    // current when it was switched on, named with Δ and the reference; off, as they come.
+    void relativeShowsPlotsAndCountsDifferences() {
+        QFile frames(path("rel.hex"));
+        QVERIFY(frames.open(QIODevice::WriteOnly));
+        for (const char* d : {"1.00000", "2.50000", "4.00000"}) frames.write((dcVoltsFrame(d) + "\n").toLatin1());
+        frames.close();
+        QFile other(path("ac.hex"));  // AC voltage: another function
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write((QString::fromStdString(support::replyHex(0, 5, "-2.30127E+2")) + "\n").toLatin1());
+        other.close();
+        QVERIFY(startSim({"--link", "com1", "--frames", path("rel.hex")}));
+        auto window = makeWindow();
+        std::vector<double> values;
+        connect(window.get(), &studio::StudioWindow::readingShown, this,
+                [&](const decoders::TypedReading& r) { values.push_back(r.value.value_or(NAN)); });
+        window->start();
+        QTRY_VERIFY_WITH_TIMEOUT(!values.empty(), 10000);
+        window->findChild<QAction*>("actionRelative")->trigger();
+        const double reference = values.back();
+        const std::size_t from = values.size();
+        QTRY_VERIFY_WITH_TIMEOUT(values.size() >= from + 4, 10000);
+        window->stop();
+
+        const studio::PlotSeries* series = window->store().currentSeries();
+        QVERIFY(series);
+        const QString name = QString::fromStdString(series->name());
+        QVERIFY2(name.startsWith("Δ DC voltage from ") && name.contains(" V"), qPrintable(name));
+        QCOMPARE(window->store().point(series->end - 1).v, values.back() - reference);
+        QVERIFY(window->findChild<QLabel*>("functionLabel")->text().startsWith("Δ"));
+        const auto& entries = window->stats().entries();
+        const auto rel = std::find_if(entries.begin(), entries.end(), [](const auto& e) {
+            return e.function.rfind("Δ", 0) == 0;
+        });
+        QVERIFY(rel != entries.end());
+        QCOMPARE(rel->values.max(), 4.0 - reference);
+
+        window->findChild<QAction*>("actionRelative")->trigger();  // off
+        QVERIFY(!window->findChild<QAction*>("actionRelative")->isChecked());
+
+        // On again, then the meter turns to another function: REL ends, as on the meter.
+        window->start();
+        QTRY_VERIFY_WITH_TIMEOUT(values.size() >= from + 6, 10000);
+        window->findChild<QAction*>("actionRelative")->trigger();
+        QVERIFY(window->findChild<QAction*>("actionRelative")->isChecked());
+        window->stop();
+        cleanup();
+        QVERIFY(startSim({"--link", "com1", "--frames", path("ac.hex")}));
+        window->start();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->findChild<QAction*>("actionRelative")->isChecked(), 10000);
+        QVERIFY(window->events()->asText(false).contains("Relative off: the function changed"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window->findChild<QLabel*>("functionLabel")->text().startsWith("Δ"), 5000);
+        window->stop();
+    }
+
     // File › Export plot saves the picture where the chooser says, and says so; a place it
     // cannot write to is a problem shown whole.
     void exportPlotSavesAPictureAndSaysWhere() {
