@@ -360,6 +360,7 @@ void StudioWindow::onReading(const capture::Reading& reading) {
     QString title = functionTitle(typed);
     std::string seriesLabel = typed.label;
     if (m_reference && (typed.label != m_reference->label || typed.unit != m_reference->unit)) {
+        m_reference.reset();  // the news below is the one event for it
         m_relativeAction->setChecked(false);
         showNews(tr("Relative off: the function changed"));
     }
