@@ -134,14 +134,21 @@ int main(int argc, char** argv) {
             });
         }
         if (scene == "stopped") QTimer::singleShot(8s, [&] { window.stop(); });
+        // The picture of `shown` (the window or a dialog over it), the plot brought up to the
+        // reading shown first; then the window closes and the program ends.
+        const auto shoot = [&](QWidget& shown) {
+            window.plot()->refresh();
+            status = save(shown, output) ? 0 : 1;
+            window.close();
+        };
+        // REL on at the second reading of a function met after 8 s, the picture two readings
+        // later, before the tour moves on to the next function.
+        QElapsedTimer since;
+        since.start();
+        std::string previous;
+        int sameFunction = 0;
+        bool taken = false;
         if (scene == "relative") {
-            // REL on at the second reading of a function met after 8 s, the picture two readings
-            // later, before the tour moves on to the next function.
-            QElapsedTimer since;
-            since.start();
-            std::string previous;
-            int sameFunction = 0;
-            bool taken = false;
             QObject::connect(&window, &studio::StudioWindow::readingShown, &window,
                              [&](const decoders::TypedReading& r) {
                                  sameFunction = r.label == previous ? sameFunction + 1 : 0;
@@ -149,48 +156,31 @@ int main(int argc, char** argv) {
                                  if (taken || since.elapsed() < 8000 || sameFunction != 1) return;
                                  taken = true;
                                  window.findChild<QAction*>("actionRelative")->trigger();
-                                 QTimer::singleShot(450ms, [&] {
-                                     window.plot()->refresh();
-                                     status = save(window, output) ? 0 : 1;
-                                     window.close();
-                                 });
+                                 QTimer::singleShot(450ms, [&] { shoot(window); });
                              });
-            app.exec();
-            sim.terminate();
-            sim.waitForFinished(3000);
-            return status;
         }
         if (scene == "hold") QTimer::singleShot(9s, [&] { window.findChild<QAction*>("actionHold")->trigger(); });
-        if (scene == "export" || scene == "exported") {
-            // The export dialog over the live window, or the picture it saves (1600 x 600).
+        if (scene == "exported") {
+            // The picture Export plot saves, 1600 x 600.
             QTimer::singleShot(12s, [&] {
                 window.plot()->refresh();
-                if (scene == "exported") {
-                    status = window.exportPlot({output, QSize(1600, 600)}) ? 0 : 1;
-                    window.close();
-                    return;
-                }
+                status = window.exportPlot({output, QSize(1600, 600)}) ? 0 : 1;
+                window.close();
+            });
+        } else if (scene == "export") {
+            // The export dialog over the live window.
+            QTimer::singleShot(12s, [&] {
                 auto* dialog = new studio::PlotExportDialog(window.proposedPath(".png"),
                                                             window.plot()->size(), &window);
                 dialog->show();
-                QTimer::singleShot(1s, [&, dialog] {
-                    status = save(*dialog, output) ? 0 : 1;
-                    window.close();
-                });
+                QTimer::singleShot(1s, [&, dialog] { shoot(*dialog); });
             });
-            app.exec();
-            sim.terminate();
-            sim.waitForFinished(3000);
-            return status;
+        } else if (scene != "relative") {
+            // Long enough for the tour to pass a few functions, for the meter to count as
+            // silent, or for the link to be lost and tried again.
+            const auto wait = scene == "error" ? 1s : scene == "live" ? 14s : 13s;
+            QTimer::singleShot(wait, [&] { shoot(window); });
         }
-        // Long enough for the tour to pass a few functions, for the meter to count as silent,
-        // or for the link to be lost and tried again.
-        const auto wait = scene == "error" ? 1s : scene == "live" ? 14s : 13s;
-        QTimer::singleShot(wait, [&] {
-            window.plot()->refresh();  // the plot up to the reading shown
-            status = save(window, output) ? 0 : 1;
-            window.close();
-        });
         app.exec();
     }
     sim.terminate();
