@@ -77,9 +77,8 @@ int main(int argc, char** argv) {
 
     studio::PlotView view(store);
     std::vector<studio::PlotTrace> traces;
-    const QColor colours[] = {QColor(20, 90, 200), QColor(200, 60, 30), QColor(30, 140, 60),
-                              QColor(140, 60, 180)};
-    for (std::size_t m = 0; m < stores.size(); ++m) traces.push_back({&stores[m], colours[m % 4]});
+    for (std::size_t m = 0; m < stores.size(); ++m)
+        traces.push_back({&stores[m], QColor(), true, QString("meter %1").arg(m + 1)});
     view.setTraces(traces);
     view.resize(1280, 560);
     view.show();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace studio {
 
@@ -40,6 +41,21 @@ QPalette darkDesktopPalette() {
     dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
     dark.setColor(QPalette::HighlightedText, Qt::white);
     return dark;
+}
+
+bool isDarkPalette(const QPalette& palette) {
+    return palette.color(QPalette::Base).lightnessF() < 0.5;
+}
+
+QColor meterColour(std::size_t index, bool dark) {
+    // Blue, orange, green, purple, olive, teal: told apart with the common colour-vision
+    // deficiencies too, and each readable as a line on its palette's plot background.
+    static const QColor light[] = {{20, 90, 200},  {205, 90, 0},   {0, 135, 80},
+                                   {165, 45, 160}, {120, 105, 0},  {0, 130, 150}};
+    static const QColor darkOnes[] = {{110, 180, 255}, {255, 160, 70},  {80, 210, 140},
+                                      {230, 130, 225}, {215, 195, 80},  {90, 210, 230}};
+    const std::size_t i = index % std::size(light);
+    return dark ? darkOnes[i] : light[i];
 }
 
 }  // namespace studio

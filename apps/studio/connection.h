@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <QString>
+#include <vector>
 
 #include "capture/session.h"
 
@@ -10,6 +11,19 @@ namespace studio {
 
 capture::Connection loadConnection(QSettings& settings);
 void saveConnection(QSettings& settings, const capture::Connection& connection);
+// A meter of the window as remembered: its connection, the name given (empty: none) and
+// whether it is on the plot.
+struct SavedMeter {
+    capture::Connection connection;
+    QString name;
+    bool plotted = true;
+};
+
+// The meters as left, in order; empty when none were saved as a list (a settings file of
+// one meter keeps only its connection). A decoder class of no known family gives the default.
+std::vector<SavedMeter> loadSavedMeters(QSettings& settings);
+void saveSavedMeters(QSettings& settings, const std::vector<SavedMeter>& meters);
+
 // "/dev/ttyUSB0" or "Com1"
 QString describeConnection(const capture::Connection& connection);
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "apps/cli/cli_style.h"
 #include "apps/studio/studio_translation.h"
@@ -20,14 +21,46 @@ struct StudioOptions {
     std::optional<int> port;
     std::string device;
     const decoders::MeterFamilyRow* family = nullptr;
+    // Meters given as FAMILY:PORT, in place of the saved ones.
+    std::vector<capture::Connection> meters;
     bool start = false;
 };
+
+// "vx90:com1", "vx10:3" or "vx10:/dev/ttyUSB0" as a connection; "vx90" alone as its family;
+// the complaint otherwise.
+struct MeterArgument {
+    const decoders::MeterFamilyRow* family = nullptr;
+    std::optional<capture::Connection> connection;  // when a port or device was given
+};
+std::variant<MeterArgument, std::string> parseMeterArgument(std::string_view value) {
+    const std::size_t colon = value.find(':');
+    const std::string_view key = value.substr(0, colon);
+    MeterArgument meter;
+    meter.family = decoders::findMeterFamily(key);
+    if (!meter.family)
+        return "\"" + std::string(key) + "\" is not " + decoders::meterFamilyKeys();
+    if (colon == std::string_view::npos) return meter;
+    const std::string_view where = value.substr(colon + 1);
+    capture::Connection connection;
+    connection.decoderClass = std::string(meter.family->className);
+    if (const auto port = cli::parsePort(where)) {
+        connection.port = *port;
+    } else if (where.starts_with('/')) {
+        connection.device = std::string(where);
+    } else {
+        return "\"" + std::string(where) +
+               "\" is neither a Com port (1 to 16, com1 to com16) nor a device path";
+    }
+    meter.connection = connection;
+    return meter;
+}
 
 // The options, or the exit code when the program is to end at once (--help, --version, a
 // bad command line). Read before any window or display is needed.
 std::variant<StudioOptions, int> parseOptions(int argc, char** argv) {
     constexpr const char* kProgram = "lodrix-studio";
-    std::string port, device, meter;
+    std::string port, device;
+    std::vector<std::string> meters;
     StudioOptions options;
     CLI::App app(
         "Lodrix Studio: big digits, a live plot, statistics and recording for the VX "
@@ -44,18 +77,24 @@ std::variant<StudioOptions, int> parseOptions(int argc, char** argv) {
             ""));
     app.add_option("--device", device, "use the serial device PATH; not with --port")
         ->type_name("PATH");
-    app.add_option("--meter", meter, "the meter: " + cli::meterChoices())
-        ->type_name("FAMILY")
+    app.add_option("--meter", meters,
+                   "the meter: FAMILY, one of " + cli::meterChoices() +
+                       "; or FAMILY:PORT (a Com port or a device path), once for each meter "
+                       "to open: --meter vx90:com1 --meter vx10:/dev/ttyUSB0")
+        ->type_name("METER")
+        ->take_all()
+        ->allow_extra_args(false)
         ->check(CLI::Validator(
             [](std::string& value) {
-                return decoders::findMeterFamily(value)
-                           ? std::string()
-                           : "\"" + value + "\" is not " + decoders::meterFamilyKeys();
+                const auto parsed = parseMeterArgument(value);
+                const std::string* problem = std::get_if<std::string>(&parsed);
+                return problem ? *problem : std::string();
             },
             ""));
     app.add_flag("--start", options.start, "start capturing at once");
     app.footer(
-        "Options given here are for this run; the saved connection stays as it is.\n"
+        "Options given here are for this run; the saved meters and connection stay as they "
+        "are.\n"
         "Exit codes: 0 the window was closed (or --help, --version), 2 bad command line.");
     if (const auto code = cli::parseCommandLine(app, argc, argv)) return *code;
     if (!port.empty() && !device.empty()) {
@@ -63,7 +102,32 @@ std::variant<StudioOptions, int> parseOptions(int argc, char** argv) {
     }
     if (!port.empty()) options.port = cli::parsePort(port);
     options.device = device;
-    if (!meter.empty()) options.family = decoders::findMeterFamily(meter);
+    for (const std::string& value : meters) {
+        const MeterArgument meter = std::get<MeterArgument>(parseMeterArgument(value));
+        if (meter.connection) {
+            options.meters.push_back(*meter.connection);
+        } else {
+            options.family = meter.family;
+        }
+    }
+    if (!options.meters.empty() && (options.family || options.port || !options.device.empty())) {
+        return cli::reportBadCommandLine(
+            kProgram, "a meter given as FAMILY:PORT goes with no --port, --device or --meter "
+                      "FAMILY; give each meter as FAMILY:PORT");
+    }
+    if (options.meters.empty() && meters.size() > 1) {
+        return cli::reportBadCommandLine(kProgram,
+                                         "several meters are given as FAMILY:PORT each");
+    }
+    for (std::size_t i = 0; i < options.meters.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            const capture::Connection& a = options.meters[i];
+            const capture::Connection& b = options.meters[j];
+            if (a.device == b.device && (!a.device.empty() || a.port == b.port))
+                return cli::reportBadCommandLine(kProgram, "--meter: " + meters[i] +
+                                                               " names a port given already");
+        }
+    }
     return options;
 }
 
@@ -104,7 +168,10 @@ int main(int argc, char** argv) {
     capture::ComponentDecoderFactory decoders(loader);
     studio::StudioWindow window(decoders, settings);
     // Options on the command line are for this run; the saved connection stays as it is.
-    if (changed) window.setConnection(connection, studio::StudioWindow::Remember::No);
+    if (!options.meters.empty())
+        window.setMeters(options.meters, studio::StudioWindow::Remember::No);
+    else if (changed)
+        window.setConnection(connection, studio::StudioWindow::Remember::No);
     window.show();
     if (options.start) window.start();
     return app.exec();

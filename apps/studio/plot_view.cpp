@@ -26,10 +26,6 @@ constexpr double kDotSize = 7.0;    // px, a lone reading
 constexpr double kSwatch = 12.0;    // px, the key's samples
 constexpr double kLineWidth = 1.5;  // px
 
-bool darkPalette(const QPalette& palette) {
-    return palette.color(QPalette::Base).lightnessF() < 0.5;
-}
-
 int utcOffsetAt(std::int64_t ms) {
     return QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc();
 }
@@ -135,7 +131,11 @@ protected:
     }
 };
 
-PlotView::PlotView(const PlotStore& store, QWidget* parent)
+PlotView::PlotView(const PlotStore& store, QWidget* parent) : PlotView(parent) {
+    setTraces({PlotTrace{&store, QColor(), true, QString()}});
+}
+
+PlotView::PlotView(QWidget* parent)
     : QCustomPlot(parent),
       m_now([] { return QDateTime::currentMSecsSinceEpoch(); }) {
     setObjectName("plotView");
@@ -192,7 +192,7 @@ PlotView::PlotView(const PlotStore& store, QWidget* parent)
     connect(&m_clockTimer, &QTimer::timeout, this, [this] {
         if (!m_paused) refresh();
     });
-    setTraces({PlotTrace{&store, QColor(), true}});
+    applyPalette();
 }
 
 void PlotView::setTraces(std::vector<PlotTrace> traces) {
@@ -294,7 +294,7 @@ std::optional<SeriesKey> PlotView::shownKey() const {
 }
 
 QColor PlotView::lineColor() const {
-    return m_graphs.front().lines->pen().color();
+    return m_graphs.empty() ? traceColour(0) : m_graphs.front().lines->pen().color();
 }
 
 QColor PlotView::labelColor() const {
@@ -306,13 +306,13 @@ QColor PlotView::backgroundColor() const {
 }
 
 QColor PlotView::traceColour(std::size_t index) const {
-    if (m_traces[index].colour.isValid()) return m_traces[index].colour;
-    return darkPalette(palette()) ? QColor(110, 180, 255) : QColor(20, 90, 200);
+    if (index < m_traces.size() && m_traces[index].colour.isValid()) return m_traces[index].colour;
+    return meterColour(index, isDarkPalette(palette()));
 }
 
 void PlotView::applyPalette() {
     const QPalette& p = palette();
-    const bool dark = darkPalette(p);
+    const bool dark = isDarkPalette(p);
     const QColor window = p.color(QPalette::Window);
     const QColor base = p.color(QPalette::Base);
     const QColor text = p.color(QPalette::WindowText);
@@ -661,9 +661,25 @@ void PlotView::refresh() {
                                  palette().color(QPalette::WindowText), 0.6), 1.0);
     if (m_drawnSilences > 0) m_marks->key.push_back({tr("No reply"), m_shading->silenceBrush, keyPen});
     if (m_drawnGaps > 0) m_marks->key.push_back({tr("No link"), m_shading->gapBrush, keyPen});
+    // With several meters, each shown one by name in its colour, in their order.
+    const auto shown = std::count_if(m_traces.begin(), m_traces.end(),
+                                     [](const PlotTrace& t) { return t.visible; });
+    if (shown > 1) {
+        for (std::size_t i = m_traces.size(); i-- > 0;) {
+            if (!m_traces[i].visible) continue;
+            const QColor colour = traceColour(i);
+            m_marks->key.push_back({m_traces[i].name, colour, QPen(colour)});
+        }
+    }
     replot();
 }
 
+
+QStringList PlotView::keyTexts() const {
+    QStringList texts;
+    for (const auto& entry : m_marks->key) texts.prepend(entry.text);
+    return texts;
+}
 
 std::optional<QString> PlotView::exportPicture(const QString& path, QSize size) {
     if (size.isEmpty()) size = this->size();

@@ -18,12 +18,13 @@ namespace studio {
 class PlotShading;
 class PlotMarks;
 
-// One meter's readings on the plot: its store, its colour (none: the palette's line colour)
-// and whether it is shown.
+// One meter's readings on the plot: its store, its colour (none: the meter colour of its
+// place), whether it is shown, and its name for the key (shown with two meters or more).
 struct PlotTrace {
     const PlotStore* store = nullptr;
     QColor colour;
     bool visible = true;
+    QString name;
 };
 
 // The live plot on QCustomPlot: for each meter (a trace) the series of its current function
@@ -51,7 +52,9 @@ public:
 
     // One trace, of `store`.
     explicit PlotView(const PlotStore& store, QWidget* parent = nullptr);
-    // The meters shown, in order (at least one); redrawn at once.
+    // No trace until setTraces().
+    explicit PlotView(QWidget* parent = nullptr);
+    // The meters shown, in order; redrawn at once.
     void setTraces(std::vector<PlotTrace> traces);
     const std::vector<PlotTrace>& traces() const { return m_traces; }
 
@@ -98,6 +101,9 @@ public:
     std::optional<SeriesKey> shownKey() const;
     // The colours in use, from the palette; the line's of the first trace.
     QColor lineColor() const;
+    QColor traceColour(std::size_t index) const;
+    // The key's texts, left to right.
+    QStringList keyTexts() const;
     QColor labelColor() const;
     QColor backgroundColor() const;
 
@@ -122,7 +128,6 @@ private:
                              std::vector<std::pair<double, double>>& shown) const;
     // The latest time held by any trace.
     std::optional<std::int64_t> lastTime() const;
-    QColor traceColour(std::size_t index) const;
 
     // What a trace draws with, beside its description.
     struct TraceGraphs {

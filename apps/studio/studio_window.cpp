@@ -7,25 +7,32 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
 
+#include "apps/studio/colours.h"
 #include "apps/studio/connection_dialog.h"
 #include "apps/studio/core/recording_name.h"
 #include "apps/studio/core/value_format.h"
+#include "apps/studio/meter_panel.h"
 #include "apps/studio/plot_view.h"
 #include "apps/wording/messages.h"
 #include "capture/pacing_table.h"
+#include "platform/serial/port_map.h"
 
 namespace studio {
 namespace {
@@ -73,6 +80,7 @@ const char* quantityText(decoders::Quantity q) {
 
 }  // namespace
 
+
 StudioWindow::StudioWindow(capture::DecoderFactory& decoders, QSettings& settings,
                            QWidget* parent)
     : QMainWindow(parent), m_decoders(decoders), m_settings(settings) {
@@ -88,25 +96,35 @@ StudioWindow::StudioWindow(capture::DecoderFactory& decoders, QSettings& setting
     m_choosePlotExport = [](QWidget* parent, const QString& proposed, QSize onScreen) {
         return PlotExportDialog::ask(parent, proposed, onScreen);
     };
+    m_chooseName = [](QWidget* parent, const QString& current) -> std::optional<QString> {
+        bool ok = false;
+        const QString name = QInputDialog::getText(
+            parent, tr("Rename meter"), tr("Name (empty: the model and the port):"),
+            QLineEdit::Normal, current, &ok);
+        if (!ok) return std::nullopt;
+        return name.trimmed();
+    };
     buildActions();
     buildLayout();
-    makeSession(loadConnection(m_settings));
+    loadMeters();
 
     m_recordClock.setInterval(1000);
     connect(&m_recordClock, &QTimer::timeout, this, &StudioWindow::updateRecordStatus);
     m_stateClock.setInterval(1000);
     connect(&m_stateClock, &QTimer::timeout, this, [this] {
-        updateReadoutMark();
+        for (const auto& meter : m_meters) {
+            updateReadoutMark(*meter);
+            if (meter->statsDirty) updateStats(*meter);
+        }
         if (m_healthDirty) updateHealth();
-        if (m_statsDirty) updateStats();
     });
     resize(960, 720);
     restoreLayout();
 }
 
 StudioWindow::~StudioWindow() {
-    stopRecording();
-    m_session.reset();
+    for (const auto& meter : m_meters) stopRecording(*meter);
+    for (const auto& meter : m_meters) meter->session.reset();
 }
 
 void StudioWindow::buildActions() {
@@ -133,6 +151,10 @@ void StudioWindow::buildActions() {
     m_connectionAction = add(captureMenu, "actionConnection", tr("Connection…"),
                              {QKeySequence(Qt::CTRL | Qt::Key_K)}, true);
     connect(m_connectionAction, &QAction::triggered, this, &StudioWindow::chooseConnection);
+    m_addMeterAction = add(captureMenu, "actionAddMeter", tr("Add meter…"),
+                           {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K)}, false);
+    m_addMeterAction->setToolTip(tr("Capture one more meter in this window"));
+    connect(m_addMeterAction, &QAction::triggered, this, &StudioWindow::chooseNewMeter);
     m_toolBar->addSeparator();
     m_recordAction = add(fileMenu, "actionRecord", tr("Record…"),
                          {QKeySequence(Qt::CTRL | Qt::Key_S)}, true);
@@ -162,6 +184,7 @@ void StudioWindow::buildActions() {
     m_holdAction = add(viewMenu, "actionHold", tr("Hold"), {QKeySequence(Qt::CTRL | Qt::Key_H)}, true);
     m_holdAction->setCheckable(true);
     m_holdAction->setToolTip(tr("Keep the reading shown; the plot and the recording go on"));
+    connect(m_holdAction, &QAction::toggled, this, &StudioWindow::setHeld);
     m_relativeAction = add(viewMenu, "actionRelative", tr("Relative (Δ)"),
                            {QKeySequence(Qt::CTRL | Qt::Key_D)}, true);
     m_relativeAction->setCheckable(true);
@@ -204,27 +227,37 @@ void StudioWindow::buildLayout() {
     layout->addWidget(m_silence);
     layout->addWidget(m_news);
 
-    // The readout takes a share of the height that grows with the window; the plot the rest.
+    // The readouts take a share of the height that grows with the window; the plot the rest.
     m_split = new QSplitter(Qt::Vertical, central);
     m_split->setObjectName("mainSplitter");
     m_split->setChildrenCollapsible(false);
-    m_readout = new ReadoutView(m_split);
-    m_plot = new PlotView(m_store, m_split);
+    m_readouts = new QWidget(m_split);
+    m_readouts->setObjectName("readouts");
+    auto* grid = new QGridLayout(m_readouts);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(6);
+    m_plot = new PlotView(m_split);
     m_plot->setMinimumHeight(160);
     connect(m_pauseAction, &QAction::toggled, m_plot, &PlotView::setPaused);
-    connect(m_holdAction, &QAction::toggled, m_readout, &ReadoutView::setHeld);
-    m_statsTable = new StatsView(m_split);
-    m_statsTable->setMinimumHeight(60);
-    m_split->addWidget(m_readout);
+    m_statsTabs = new QTabWidget(m_split);
+    m_statsTabs->setObjectName("statsTabs");
+    m_statsTabs->setDocumentMode(true);
+    m_statsTabs->setTabBarAutoHide(true);
+    m_statsTabs->setMinimumHeight(60);
+    connect(m_statsTabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index >= 0 && static_cast<std::size_t>(index) < m_meters.size())
+            setCurrentMeter(static_cast<std::size_t>(index));
+    });
+    m_split->addWidget(m_readouts);
     m_split->addWidget(m_plot);
-    m_split->addWidget(m_statsTable);
+    m_split->addWidget(m_statsTabs);
     m_split->setStretchFactor(0, 2);
     m_split->setStretchFactor(1, 3);
     m_split->setStretchFactor(2, 1);
     m_split->setSizes({280, 360, 120});
     layout->addWidget(m_split, 1);
     setCentralWidget(central);
-    connect(m_statsAction, &QAction::toggled, m_statsTable, &QWidget::setVisible);
+    connect(m_statsAction, &QAction::toggled, m_statsTabs, &QWidget::setVisible);
 
     m_events = new EventsView(this);
     m_eventsDock = new QDockWidget(tr("Events"), this);
@@ -262,7 +295,7 @@ void StudioWindow::restoreLayout() {
     if (m_settings.contains("geometry")) restoreGeometry(m_settings.value("geometry").toByteArray());
     if (m_settings.contains("splitter")) m_split->restoreState(m_settings.value("splitter").toByteArray());
     m_statsAction->setChecked(m_settings.value("statistics", true).toBool());
-    m_statsTable->setVisible(m_statsAction->isChecked());
+    m_statsTabs->setVisible(m_statsAction->isChecked());
     m_eventsAction->setChecked(m_settings.value("events", false).toBool());
     m_elapsedAction->setChecked(m_settings.value("elapsedTime", false).toBool());
     m_settings.endGroup();
@@ -278,104 +311,380 @@ void StudioWindow::saveLayout() {
     m_settings.endGroup();
 }
 
-void StudioWindow::makeSession(const capture::Connection& connection) {
-    m_session.reset();
-    m_session = std::make_unique<capture::Session>(connection, capture::systemPortFor(connection),
-                                                   m_decoders);
+// The meters as left: the list of meters, or the one connection a window of one meter kept.
+void StudioWindow::loadMeters() {
+    const std::vector<SavedMeter> saved = loadSavedMeters(m_settings);
+    for (const SavedMeter& entry : saved) {
+        if (findMeter(entry.connection)) continue;  // a port twice in an edited file
+        Meter& meter = makeMeter(entry.connection);
+        meter.name = entry.name;
+        meter.plotted = entry.plotted;
+    }
+    if (m_meters.empty()) makeMeter(loadConnection(m_settings));
+    m_current = 0;
+    arrangeMeters();
+}
+
+void StudioWindow::saveMeters() {
+    if (!m_rememberMeters) return;
+    std::vector<SavedMeter> saved;
+    for (const auto& meter : m_meters)
+        saved.push_back({meter->session->connection(), meter->name, meter->plotted});
+    saveSavedMeters(m_settings, saved);
+}
+
+Meter* StudioWindow::findMeter(const capture::Connection& connection) const {
+    const QString where = describeConnection(connection);
+    for (const auto& meter : m_meters)
+        if (describeConnection(meter->session->connection()) == where) return meter.get();
+    return nullptr;
+}
+
+std::size_t StudioWindow::indexOf(const Meter& meter) const {
+    for (std::size_t i = 0; i < m_meters.size(); ++i)
+        if (m_meters[i].get() == &meter) return i;
+    return m_meters.size();
+}
+
+Meter& StudioWindow::makeMeter(const capture::Connection& connection) {
+    auto owned = std::make_unique<Meter>();
+    Meter& meter = *owned;
+    // The first colour no other meter has.
+    for (std::size_t colour = 0;; ++colour) {
+        const bool taken = std::any_of(m_meters.begin(), m_meters.end(),
+                                       [&](const auto& m) { return m->colour == colour; });
+        if (!taken) {
+            meter.colour = colour;
+            break;
+        }
+    }
+    m_meters.push_back(std::move(owned));
+    meter.panel = new MeterPanel(m_readouts);
+    connect(meter.panel, &MeterPanel::chosen, this, [this, &meter] {
+        setCurrentMeter(indexOf(meter));
+    });
+    fillMeterMenu(meter);
+    meter.statsTable = new StatsView(m_statsTabs);
+    makeSession(meter, connection);
+    m_statsTabs->addTab(meter.statsTable, meterName(meter));
+    return meter;
+}
+
+void StudioWindow::fillMeterMenu(Meter& meter) {
+    QMenu* menu = meter.panel->menu();
+    QAction* startStop = menu->addAction(QString());
+    startStop->setObjectName("meterStartStop");
+    connect(startStop, &QAction::triggered, this, [this, &meter] {
+        meter.session->running() ? stopMeter(meter) : startMeter(meter);
+    });
+    QAction* plotted = menu->addAction(tr("Show on plot"));
+    plotted->setObjectName("meterPlotted");
+    plotted->setCheckable(true);
+    connect(plotted, &QAction::triggered, this, [this, &meter](bool on) {
+        setMeterPlotted(indexOf(meter), on);
+    });
+    QAction* rename = menu->addAction(tr("Rename…"));
+    rename->setObjectName("meterRename");
+    connect(rename, &QAction::triggered, this, [this, &meter] { chooseName(meter); });
+    QAction* connection = menu->addAction(tr("Connection…"));
+    connection->setObjectName("meterConnection");
+    connect(connection, &QAction::triggered, this, [this, &meter] { chooseConnectionFor(meter); });
+    menu->addSeparator();
+    QAction* remove = menu->addAction(tr("Remove"));
+    remove->setObjectName("meterRemove");
+    connect(remove, &QAction::triggered, this, [this, &meter] { removeMeter(indexOf(meter)); });
+    connect(menu, &QMenu::aboutToShow, this, [this, &meter, startStop, plotted, connection, remove] {
+        const bool running = meter.session->running();
+        startStop->setText(running ? tr("Stop") : tr("Start"));
+        plotted->setChecked(meter.plotted);
+        connection->setEnabled(!running);
+        remove->setEnabled(m_meters.size() > 1);
+    });
+}
+
+// The panels in a grid (up to three in a row, four as two by two), the statistics tabs in the
+// same order, the headers with two meters or more.
+void StudioWindow::arrangeMeters() {
+    auto* grid = static_cast<QGridLayout*>(m_readouts->layout());
+    while (grid->count() > 0) delete grid->takeAt(0);
+    const std::size_t count = m_meters.size();
+    const std::size_t columns = count <= 3 ? count : (count + 1) / 2;
+    const bool several = count > 1;
+    const QSignalBlocker blocker(m_statsTabs);
+    for (std::size_t i = 0; i < count; ++i) {
+        Meter& meter = *m_meters[i];
+        grid->addWidget(meter.panel, static_cast<int>(i / columns), static_cast<int>(i % columns));
+        meter.panel->setHeaderShown(several);
+        meter.panel->setColour(m_plot->traceColour(meter.colour));
+        meter.panel->setName(meterName(meter));
+        meter.panel->setCurrent(i == m_current);
+        updatePanelNote(meter);
+        const int tab = m_statsTabs->indexOf(meter.statsTable);
+        if (tab != static_cast<int>(i)) m_statsTabs->tabBar()->moveTab(tab, static_cast<int>(i));
+        m_statsTabs->setTabText(static_cast<int>(i), meterName(meter));
+    }
+    m_statsTabs->setCurrentIndex(static_cast<int>(m_current));
+    for (int row = 0; row < grid->rowCount(); ++row) grid->setRowStretch(row, 1);
+    for (int column = 0; column < grid->columnCount(); ++column) grid->setColumnStretch(column, 1);
+    updateTraces();
+    updateTitle();
+    updateCurrentActions();
+}
+
+void StudioWindow::updateTraces() {
+    std::vector<PlotTrace> traces;
+    const bool dark = isDarkPalette(palette());
+    for (const auto& meter : m_meters)
+        traces.push_back({&meter->store, meterColour(meter->colour, dark), meter->plotted,
+                          meterName(*meter)});
+    m_plot->setTraces(std::move(traces));
+}
+
+QString StudioWindow::meterName(const Meter& meter) const {
+    if (!meter.name.isEmpty()) return meter.name;
+    const capture::Connection& connection = meter.session->connection();
+    const decoders::MeterFamilyRow* family = connection.family();
+    const QString model = family ? QString::fromUtf8(family->name.data(),
+                                                     static_cast<qsizetype>(family->name.size()))
+                                 : QString::fromStdString(connection.decoderClass);
+    return tr("%1 on %2").arg(model, describeConnection(connection));
+}
+
+void StudioWindow::updatePanelNote(Meter& meter) {
+    QStringList notes;
+    if (meter.session->recording().active()) notes << tr("REC");
+    if (!meter.plotted) notes << tr("not on the plot");
+    meter.panel->setNote(notes.join(QStringLiteral(" · ")));
+}
+
+void StudioWindow::setCurrentMeter(std::size_t index) {
+    if (index >= m_meters.size()) return;
+    m_current = index;
+    for (std::size_t i = 0; i < m_meters.size(); ++i) m_meters[i]->panel->setCurrent(i == index);
+    if (m_statsTabs->currentIndex() != static_cast<int>(index))
+        m_statsTabs->setCurrentIndex(static_cast<int>(index));
+    updateCurrentActions();
+    updateState();
+}
+
+void StudioWindow::updateCurrentActions() {
+    const Meter& meter = current();
+    const QSignalBlocker holdBlocker(m_holdAction);
+    const QSignalBlocker relativeBlocker(m_relativeAction);
+    m_holdAction->setChecked(meter.held);
+    m_relativeAction->setChecked(meter.reference.has_value());
+    const bool recording = meter.session->recording().active();
+    m_recordAction->setChecked(recording);
+    m_recordAction->setText(recording ? tr("Stop recording") : tr("Record…"));
+    m_journalAction->setEnabled(!recording);
+    if (recording) m_journalAction->setChecked(!meter.session->recording().journalPath().empty());
+    m_connectionAction->setEnabled(!meter.session->running());
+    updateRecordStatus();
+}
+
+void StudioWindow::makeSession(Meter& meter, const capture::Connection& connection) {
+    meter.session.reset();
+    meter.session = std::make_unique<capture::Session>(
+        connection, capture::systemPortFor(connection), m_decoders);
     using capture::Session;
-    Session* session = m_session.get();
-    connect(session, &Session::readingArrived, this, &StudioWindow::onReading);
-    connect(session, &Session::failed, this, &StudioWindow::onFailure);
-    connect(session, &Session::linkLost, this, &StudioWindow::onLinkLost);
-    connect(session, &Session::linkBack, this, &StudioWindow::onLinkBack);
-    connect(session, &Session::silent, this, &StudioWindow::onSilent);
-    connect(session, &Session::answeringAgain, this, &StudioWindow::onAnsweringAgain);
+    Session* session = meter.session.get();
+    Meter* m = &meter;
+    connect(session, &Session::readingArrived, this,
+            [this, m](const capture::Reading& reading) { onReading(*m, reading); });
+    connect(session, &Session::failed, this,
+            [this, m](const capture::Failure& failure) { onFailure(*m, failure); });
+    connect(session, &Session::linkLost, this,
+            [this, m](const capture::Failure& failure) { onLinkLost(*m, failure); });
+    connect(session, &Session::linkBack, this,
+            [this, m](std::chrono::milliseconds gap) { onLinkBack(*m, gap); });
+    connect(session, &Session::silent, this, [this, m] { onSilent(*m); });
+    connect(session, &Session::answeringAgain, this, [this, m] { onAnsweringAgain(*m); });
     connect(session, &Session::stateChanged, this, &StudioWindow::updateState);
     // The counters change with every request and reply; shown once a second.
-    connect(session, &Session::healthChanged, this, [this] { m_healthDirty = true; });
-    connect(session, &Session::recordingFailed, this, &StudioWindow::onRecordingFailed);
+    connect(session, &Session::healthChanged, this, [this, m] {
+        if (m == &current()) m_healthDirty = true;
+    });
+    connect(session, &Session::recordingFailed, this,
+            [this, m](const capture::RecordingProblem& problem) { onRecordingFailed(*m, problem); });
     updateState();
-    updateHealth();
-    updateTitle();
 }
 
 void StudioWindow::setConnection(const capture::Connection& connection, Remember remember) {
-    stop();
-    if (remember == Remember::Yes) saveConnection(m_settings, connection);
+    Meter& meter = current();
+    stopMeter(meter);
+    if (remember == Remember::No) m_rememberMeters = false;
     // A recording goes on into the same files with the next meter.
     std::optional<capture::RecordingPaths> recording;
-    if (m_session && m_session->recording().active()) {
-        recording = capture::RecordingPaths{m_session->recording().csvPath(),
-                                            m_session->recording().journalPath()};
+    if (meter.session->recording().active()) {
+        recording = capture::RecordingPaths{meter.session->recording().csvPath(),
+                                            meter.session->recording().journalPath()};
     }
-    makeSession(connection);
+    makeSession(meter, connection);
     if (recording) {
-        if (const auto problem = m_session->startRecording(*recording)) {
-            showProblem(tr("Cannot record: %1").arg(QString::fromStdString(problem->detail)));
-            stopRecording();
+        if (const auto problem = meter.session->startRecording(*recording)) {
+            showProblem(tr("Cannot record: %1").arg(QString::fromStdString(problem->detail)), &meter);
+            stopRecording(meter);
         }
     }
+    if (remember == Remember::Yes) {
+        if (indexOf(meter) == 0) saveConnection(m_settings, connection);
+        saveMeters();
+    }
+    arrangeMeters();
+}
+
+void StudioWindow::setMeters(const std::vector<capture::Connection>& connections,
+                             Remember remember) {
+    if (connections.empty()) return;
+    if (remember == Remember::No) m_rememberMeters = false;
+    stop();
+    for (const auto& meter : m_meters) stopRecording(*meter);
+    m_current = 0;
+    // The first meter takes the first connection; the others go and come anew.
+    while (m_meters.size() > 1) removeMeter(m_meters.size() - 1);
+    m_meters.front()->name.clear();
+    makeSession(*m_meters.front(), connections.front());
+    for (std::size_t i = 1; i < connections.size(); ++i) {
+        if (findMeter(connections[i])) continue;
+        makeMeter(connections[i]);
+    }
+    m_current = 0;
+    saveMeters();
+    arrangeMeters();
+}
+
+Meter* StudioWindow::addMeter(const capture::Connection& connection) {
+    if (findMeter(connection)) {
+        showProblem(tr("%1 is captured in this window already").arg(describeConnection(connection)));
+        return nullptr;
+    }
+    Meter& meter = makeMeter(connection);
+    m_current = m_meters.size() - 1;
+    arrangeMeters();
+    setCurrentMeter(m_current);
+    saveMeters();
+    addEvent(tr("Meter added: %1").arg(meterName(meter)));
+    return &meter;
+}
+
+void StudioWindow::removeMeter(std::size_t index) {
+    if (index >= m_meters.size() || m_meters.size() < 2) return;
+    Meter& meter = *m_meters[index];
+    const QString name = meterName(meter);
+    stopMeter(meter);
+    stopRecording(meter);
+    if (m_problemAbout == &meter) {
+        m_problem->dismiss();
+        m_problemAbout = nullptr;
+    }
+    meter.session.reset();
+    {
+        const QSignalBlocker blocker(m_statsTabs);
+        m_statsTabs->removeTab(m_statsTabs->indexOf(meter.statsTable));
+    }
+    delete meter.statsTable;
+    meter.panel->deleteLater();
+    meter.panel->hide();
+    m_meters.erase(m_meters.begin() + static_cast<std::ptrdiff_t>(index));
+    if (m_current >= m_meters.size() || m_current > index ||
+        (m_current == index && m_current > 0))
+        m_current = m_current > 0 ? m_current - 1 : 0;
+    updateSilenceHint();
+    arrangeMeters();
+    setCurrentMeter(m_current);
+    saveMeters();
+    addEvent(tr("Meter removed: %1").arg(name));
+}
+
+void StudioWindow::renameMeter(std::size_t index, const QString& name) {
+    if (index >= m_meters.size()) return;
+    m_meters[index]->name = name.trimmed();
+    saveMeters();
+    arrangeMeters();
+}
+
+void StudioWindow::setMeterPlotted(std::size_t index, bool plotted) {
+    if (index >= m_meters.size()) return;
+    m_meters[index]->plotted = plotted;
+    saveMeters();
+    arrangeMeters();
+}
+
+ReadoutView* StudioWindow::readout() const {
+    return current().panel->readout();
 }
 
 void StudioWindow::updateTitle() {
-    const decoders::MeterFamilyRow* family = m_session->connection().family();
-    const QString meter = family ? QString::fromUtf8(family->name.data(),
-                                                     static_cast<qsizetype>(family->name.size()))
-                                 : QString::fromStdString(m_session->connection().decoderClass);
-    setWindowTitle(tr("%1 on %2 — Lodrix Studio")
-                       .arg(meter, describeConnection(m_session->connection())));
+    QStringList names;
+    for (const auto& meter : m_meters) names << meterName(*meter);
+    setWindowTitle(tr("%1 — Lodrix Studio").arg(names.join(QStringLiteral(", "))));
 }
 
 bool StudioWindow::capturing() const {
-    return m_session->running();
+    return std::any_of(m_meters.begin(), m_meters.end(),
+                       [](const auto& meter) { return meter->session->running(); });
 }
 
 void StudioWindow::start() {
-    if (capturing()) return;
-    m_problem->dismiss();
-    m_captureStart = QDateTime::currentMSecsSinceEpoch();
-    updateTimeAxis();
-    m_session->start();
-    updateState();
+    for (const auto& meter : m_meters) startMeter(*meter);
 }
 
 void StudioWindow::stop() {
-    if (!m_session) return;
-    m_session->stop();
-    if (m_statsDirty) updateStats();
-    m_store.captureStopped(QDateTime::currentMSecsSinceEpoch());
-    m_plot->dataChanged();
-    m_silence->dismiss();
+    for (const auto& meter : m_meters) stopMeter(*meter);
+}
+
+void StudioWindow::startMeter(Meter& meter) {
+    if (meter.session->running()) return;
+    if (m_problemAbout == &meter || m_meters.size() == 1) m_problem->dismiss();
+    meter.captureStart = QDateTime::currentMSecsSinceEpoch();
+    updateTimeAxis();
+    meter.session->start();
     updateState();
 }
 
-void StudioWindow::onReading(const capture::Reading& reading) {
+void StudioWindow::stopMeter(Meter& meter) {
+    if (!meter.session) return;
+    const bool wasRunning = meter.session->running();
+    meter.session->stop();
+    if (meter.statsDirty) updateStats(meter);
+    if (wasRunning) meter.store.captureStopped(QDateTime::currentMSecsSinceEpoch());
+    m_plot->dataChanged();
+    meter.silenceText.clear();
+    updateSilenceHint();
+    updateState();
+}
+
+void StudioWindow::onReading(Meter& meter, const capture::Reading& reading) {
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(
         std::chrono::duration_cast<std::chrono::milliseconds>(reading.time.time_since_epoch())
             .count());
-    m_lastReading = reading.typed;
+    meter.lastReading = reading.typed;
     // With REL, a reading of the reference's function is taken as its difference from it; a
     // reading of another function ends REL, as on the meter.
     decoders::TypedReading typed = reading.typed;
     QString title = functionTitle(typed);
     std::string seriesLabel = typed.label;
-    if (m_reference && (typed.label != m_reference->label || typed.unit != m_reference->unit)) {
-        m_reference.reset();  // the news below is the one event for it
-        m_relativeAction->setChecked(false);
-        showNews(tr("Relative off: the function changed"));
+    if (meter.reference &&
+        (typed.label != meter.reference->label || typed.unit != meter.reference->unit)) {
+        meter.reference.reset();  // the news below is the one event for it
+        if (&meter == &current()) {
+            const QSignalBlocker blocker(m_relativeAction);
+            m_relativeAction->setChecked(false);
+        }
+        showNews(tr("Relative off: the function changed"), &meter);
     }
-    if (m_reference) {
-        title = tr("Δ %1 from %2").arg(title, m_reference->text);
+    if (meter.reference) {
+        title = tr("Δ %1 from %2").arg(title, meter.reference->text);
         seriesLabel += " Δ";
         if (typed.value && !typed.overload) {
-            typed.value = *typed.value - m_reference->value;
+            typed.value = *typed.value - meter.reference->value;
             typed.text = formatQuantity(*typed.value, typed.resolution, typed.unit);
             if (typed.coupling) typed.text += " " + std::string(decoders::couplingName(*typed.coupling));
         }
     }
     // The digits first: they are what a person watches.
-    m_readout->showReading(typed, at, title);
-    updateReadoutMark();
+    meter.panel->readout()->showReading(typed, at, title);
+    updateReadoutMark(meter);
     // A line without a meaning known here has no function to plot or count.
     if (!typed.label.empty()) {
         PlotReading point;
@@ -385,19 +694,19 @@ void StudioWindow::onReading(const capture::Reading& reading) {
         point.value = typed.value;
         point.overRange = typed.overload;
         point.resolution = typed.resolution;
-        m_store.append(point);
+        meter.store.append(point);
         m_plot->dataChanged();
-        m_stats.add(point.title, typed.unit, typed.overload ? std::nullopt : typed.value,
-                    typed.resolution);
+        meter.stats.add(point.title, typed.unit, typed.overload ? std::nullopt : typed.value,
+                        typed.resolution);
         // The table follows once a second; a new function at once, so that its row is marked.
-        if (!m_statsTable->marks(point.title, typed.unit) || !m_stateClock.isActive()) {
-            m_statsTable->showStats(m_stats, point.title, typed.unit);
-            m_statsDirty = false;
+        if (!meter.statsTable->marks(point.title, typed.unit) || !m_stateClock.isActive()) {
+            meter.statsTable->showStats(meter.stats, point.title, typed.unit);
+            meter.statsDirty = false;
         } else {
-            m_statsDirty = true;
+            meter.statsDirty = true;
         }
     }
-    emit readingShown(reading.typed);
+    emit readingShown(reading.typed, meter);
 }
 
 QString StudioWindow::functionTitle(const decoders::TypedReading& reading) const {
@@ -407,79 +716,95 @@ QString StudioWindow::functionTitle(const decoders::TypedReading& reading) const
     return title;
 }
 
-void StudioWindow::updateStats() {
-    m_statsDirty = false;
-    m_statsTable->showStats(m_stats);
+void StudioWindow::updateStats(Meter& meter) {
+    meter.statsDirty = false;
+    meter.statsTable->showStats(meter.stats);
 }
 
-void StudioWindow::onFailure(const capture::Failure& failure) {
-    showProblem(wording::failure(failure));
+void StudioWindow::onFailure(Meter& meter, const capture::Failure& failure) {
+    showProblem(wording::failure(failure), &meter);
     updateState();
 }
 
-void StudioWindow::onLinkLost(const capture::Failure& failure) {
-    m_store.beginGap(QDateTime::currentMSecsSinceEpoch());
+void StudioWindow::onLinkLost(Meter& meter, const capture::Failure& failure) {
+    meter.store.beginGap(QDateTime::currentMSecsSinceEpoch());
     m_plot->dataChanged();
     QString what = wording::failure(failure);
     if (what.endsWith('.')) what.chop(1);
     showProblem(tr("%1; trying again every %2 s")
                     .arg(what)
-                    .arg(m_session->reconnectInterval().count() / 1000));
+                    .arg(meter.session->reconnectInterval().count() / 1000),
+                &meter);
     updateState();
 }
 
-void StudioWindow::onLinkBack(std::chrono::milliseconds gap) {
-    m_store.endGap(QDateTime::currentMSecsSinceEpoch());
+void StudioWindow::onLinkBack(Meter& meter, std::chrono::milliseconds gap) {
+    meter.store.endGap(QDateTime::currentMSecsSinceEpoch());
     m_plot->dataChanged();
-    m_problem->dismiss();
-    showNews(tr("Link back after %1 s").arg(std::llround(gap.count() / 1000.0)));
+    if (m_problemAbout == &meter) m_problem->dismiss();
+    showNews(tr("Link back after %1 s").arg(std::llround(gap.count() / 1000.0)), &meter);
     updateState();
 }
 
-void StudioWindow::onSilent() {
-    const QString text =
+void StudioWindow::onSilent(Meter& meter) {
+    meter.silenceText =
         tr("The meter on %1 has not answered for %2 s. Check that it is switched on, that "
            "its PC link (RS-232 output) is enabled, that the cable is plugged in at both "
            "ends, and that this is its port (Connection…).")
-            .arg(m_session->portIdentity().device)
-            .arg(m_session->options().silenceNotice.count() / 1000);
-    m_silence->showMessage(text);
-    addEvent(text);
-    updateReadoutMark();
+            .arg(meter.session->portIdentity().device)
+            .arg(meter.session->options().silenceNotice.count() / 1000);
+    updateSilenceHint();
+    addEvent(meter.silenceText);
+    updateReadoutMark(meter);
     // Silent since the last reply (or since the port opened), not since it was noticed.
-    m_store.beginSilence(QDateTime::currentMSecsSinceEpoch() - m_session->sinceLastReply().count());
+    meter.store.beginSilence(QDateTime::currentMSecsSinceEpoch() -
+                             meter.session->sinceLastReply().count());
     m_plot->dataChanged();
 }
 
-void StudioWindow::onAnsweringAgain() {
-    m_silence->dismiss();
-    m_store.endSilence(QDateTime::currentMSecsSinceEpoch());
+void StudioWindow::onAnsweringAgain(Meter& meter) {
+    meter.silenceText.clear();
+    updateSilenceHint();
+    meter.store.endSilence(QDateTime::currentMSecsSinceEpoch());
     m_plot->dataChanged();
-    showNews(tr("The meter answers again"));
+    showNews(tr("The meter answers again"), &meter);
 }
 
-void StudioWindow::onRecordingFailed(const capture::RecordingProblem& problem) {
+// The hint for every meter that does not answer, one paragraph each; gone when all answer.
+void StudioWindow::updateSilenceHint() {
+    QStringList texts;
+    for (const auto& meter : m_meters)
+        if (!meter->silenceText.isEmpty()) texts << meter->silenceText;
+    if (texts.isEmpty())
+        m_silence->dismiss();
+    else
+        m_silence->showMessage(texts.join(QStringLiteral("\n")));
+}
+
+void StudioWindow::onRecordingFailed(Meter& meter, const capture::RecordingProblem& problem) {
     const QString detail = QString::fromStdString(problem.detail);
     showProblem(problem.kind == capture::RecordingProblem::Kind::CsvWriteFailed
                     ? tr("Recording stopped: writing the CSV file failed: %1").arg(detail)
-                    : tr("Recording stopped: writing the journal failed: %1").arg(detail));
-    stopRecording();
+                    : tr("Recording stopped: writing the journal failed: %1").arg(detail),
+                &meter);
+    stopRecording(meter);
 }
 
 void StudioWindow::updateState() {
-    if (!m_session) return;
+    if (m_meters.empty()) return;
     const bool running = capturing();
     m_startAction->setText(running ? tr("Stop") : tr("Start"));
-    m_connectionAction->setEnabled(!running);
-    const serial::PortIdentity id = m_session->portIdentity();
-    const QString where = describeConnection(m_session->connection());
-    m_portStatus->setText(id.device.isEmpty() || id.device == where
-                              ? where
-                              : tr("%1 (%2)").arg(where, id.device));
+    const Meter& meter = current();
+    m_connectionAction->setEnabled(!meter.session->running());
+    const serial::PortIdentity id = meter.session->portIdentity();
+    const QString where = describeConnection(meter.session->connection());
+    QString port = id.device.isEmpty() || id.device == where ? where : tr("%1 (%2)").arg(where, id.device);
+    if (m_meters.size() > 1) port = tr("%1: %2").arg(meterName(meter), port);
+    m_portStatus->setText(port);
     QString state;
-    if (m_session->state() == capture::SessionState::NoLink)
-        state = tr("Reconnecting every %1 s").arg(m_session->reconnectInterval().count() / 1000);
-    else if (running)
+    if (meter.session->state() == capture::SessionState::NoLink)
+        state = tr("Reconnecting every %1 s").arg(meter.session->reconnectInterval().count() / 1000);
+    else if (meter.session->running())
         state = tr("Capturing");
     else
         state = tr("Stopped");
@@ -487,22 +812,22 @@ void StudioWindow::updateState() {
     m_plot->setCapturing(running);
     if (running && !m_stateClock.isActive()) m_stateClock.start();
     if (!running) m_stateClock.stop();
-    updateReadoutMark();
+    for (const auto& m : m_meters) updateReadoutMark(*m);
     updateHealth();
 }
 
-void StudioWindow::updateReadoutMark() {
-    if (!m_session) return;
+void StudioWindow::updateReadoutMark(Meter& meter) {
+    if (!meter.session) return;
     // The next reply is due within the last reading's pacing, with room.
-    const capture::Pacing pacing = capture::pacingFor(m_lastReading.line);
+    const capture::Pacing pacing = capture::pacingFor(meter.lastReading.line);
     const std::chrono::milliseconds due = pacing.request + pacing.timeOut + kReplyRoom;
-    const std::chrono::milliseconds silentFor = m_session->sinceLastReply();
-    m_readout->setMark(readoutMark(m_session->state(), silentFor, due), silentFor);
+    const std::chrono::milliseconds silentFor = meter.session->sinceLastReply();
+    meter.panel->readout()->setMark(readoutMark(meter.session->state(), silentFor, due), silentFor);
 }
 
 void StudioWindow::updateHealth() {
     m_healthDirty = false;
-    const capture::LinkHealth& h = m_session->health();
+    const capture::LinkHealth& h = current().session->health();
     m_healthStatus->setText(tr("replies %1 · time-outs %2 · dropped frames %3 · discarded bytes %4")
                                 .arg(h.replies)
                                 .arg(h.timeOuts)
@@ -511,7 +836,8 @@ void StudioWindow::updateHealth() {
 }
 
 void StudioWindow::updateRecordStatus() {
-    const capture::Recording& recording = m_session->recording();
+    const Meter& meter = current();
+    const capture::Recording& recording = meter.session->recording();
     if (!recording.active()) {
         m_recordStatus->clear();
         return;
@@ -519,7 +845,7 @@ void StudioWindow::updateRecordStatus() {
     m_recordStatus->setText(
         tr("Recording %1 · %n row(s) · %2", nullptr, static_cast<int>(recording.rows()))
             .arg(QFileInfo(QString::fromStdString(recording.csvPath())).fileName(),
-                 clockText(m_session->recordingFor().count())));
+                 clockText(meter.session->recordingFor().count())));
 }
 
 QString StudioWindow::proposedRecordingPath() const {
@@ -530,7 +856,7 @@ QString StudioWindow::proposedPath(std::string_view suffix) const {
     QString folder = m_settings.value("recording/folder").toString();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const decoders::MeterFamilyRow* family = m_session->connection().family();
+    const decoders::MeterFamilyRow* family = current().session->connection().family();
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -540,55 +866,59 @@ QString StudioWindow::proposedPath(std::string_view suffix) const {
 }
 
 bool StudioWindow::startRecording(const QString& csvPath) {
+    Meter& meter = current();
     const std::string path = withCsvSuffix(csvPath.toStdString());
     const std::string journalPath =
         m_journalAction->isChecked() ? journalPathBeside(path) : std::string();
-    if (const auto problem = m_session->startRecording({path, journalPath})) {
+    if (const auto problem = meter.session->startRecording({path, journalPath})) {
         const QString detail = QString::fromStdString(problem->detail);
         showProblem(problem->kind == capture::RecordingProblem::Kind::SameFile
                         ? tr("Cannot record: the CSV file and the link journal would be one "
                              "file, %1")
                               .arg(detail)
-                        : tr("Cannot record: %1").arg(detail));
+                        : tr("Cannot record: %1").arg(detail),
+                    &meter);
         m_recordAction->setChecked(false);
         return false;
     }
     const QFileInfo file(QString::fromStdString(path));
     m_settings.setValue("recording/folder", file.absolutePath());
-    m_recordAction->setChecked(true);
-    m_recordAction->setText(tr("Stop recording"));
-    m_journalAction->setEnabled(false);
-    m_recordClock.start();
-    updateRecordStatus();
+    if (!m_recordClock.isActive()) m_recordClock.start();
+    updateCurrentActions();
+    updatePanelNote(meter);
     addEvent(journalPath.empty()
                  ? tr("Recording to %1").arg(file.absoluteFilePath())
                  : tr("Recording to %1, link journal %2")
-                       .arg(file.absoluteFilePath(), QString::fromStdString(journalPath)));
+                       .arg(file.absoluteFilePath(), QString::fromStdString(journalPath)),
+             &meter);
     return true;
 }
 
 void StudioWindow::stopRecording() {
-    if (m_session && m_session->recording().active()) {
-        const capture::Recording& recording = m_session->recording();
+    if (!m_meters.empty()) stopRecording(current());
+}
+
+void StudioWindow::stopRecording(Meter& meter) {
+    if (meter.session && meter.session->recording().active()) {
+        const capture::Recording& recording = meter.session->recording();
         const QString file = QString::fromStdString(recording.csvPath());
         const auto rows = static_cast<int>(recording.rows());
-        m_session->stopRecording();
-        if (m_news) {
-            const QString name = QFileInfo(file).fileName();
-            showNews(rows == 1 ? tr("Recording saved: 1 row in %1").arg(name)
-                               : tr("Recording saved: %1 rows in %2").arg(rows).arg(name));
-        }
+        meter.session->stopRecording();
+        const QString name = QFileInfo(file).fileName();
+        showNews(rows == 1 ? tr("Recording saved: 1 row in %1").arg(name)
+                           : tr("Recording saved: %1 rows in %2").arg(rows).arg(name),
+                 &meter);
     }
-    m_recordClock.stop();
-    if (!m_recordAction) return;
-    m_recordAction->setChecked(false);
-    m_recordAction->setText(tr("Record…"));
-    m_journalAction->setEnabled(true);
-    updateRecordStatus();
+    const bool anyRecording = std::any_of(m_meters.begin(), m_meters.end(), [](const auto& m) {
+        return m->session && m->session->recording().active();
+    });
+    if (!anyRecording) m_recordClock.stop();
+    if (meter.panel) updatePanelNote(meter);
+    if (!m_meters.empty()) updateCurrentActions();
 }
 
 void StudioWindow::toggleRecording() {
-    if (m_session->recording().active()) {
+    if (current().session->recording().active()) {
         stopRecording();
         return;
     }
@@ -598,10 +928,37 @@ void StudioWindow::toggleRecording() {
 }
 
 void StudioWindow::chooseConnection() {
-    if (capturing() || !m_chooseConnection) return;
+    chooseConnectionFor(current());
+}
+
+void StudioWindow::chooseConnectionFor(Meter& meter) {
+    if (meter.session->running() || !m_chooseConnection) return;
     const std::optional<capture::Connection> chosen =
-        m_chooseConnection(this, m_session->connection());
-    if (chosen) setConnection(*chosen);
+        m_chooseConnection(this, meter.session->connection());
+    if (!chosen) return;
+    const Meter* other = findMeter(*chosen);
+    if (other && other != &meter) {
+        showProblem(tr("%1 is captured in this window already").arg(describeConnection(*chosen)));
+        return;
+    }
+    setCurrentMeter(indexOf(meter));
+    setConnection(*chosen, m_rememberMeters ? Remember::Yes : Remember::No);
+}
+
+void StudioWindow::chooseNewMeter() {
+    if (!m_chooseConnection) return;
+    capture::Connection proposed = current().session->connection();
+    proposed.device.clear();
+    proposed.port = 1;
+    while (findMeter(proposed) && serial::PortMap::isValidPort(proposed.port + 1)) ++proposed.port;
+    const std::optional<capture::Connection> chosen = m_chooseConnection(this, proposed);
+    if (chosen) addMeter(*chosen);
+}
+
+void StudioWindow::chooseName(Meter& meter) {
+    if (!m_chooseName) return;
+    const std::optional<QString> name = m_chooseName(this, meterName(meter));
+    if (name) renameMeter(indexOf(meter), *name);
 }
 
 void StudioWindow::choosePlotExport() {
@@ -626,57 +983,75 @@ bool StudioWindow::exportPlot(const PlotExport& target) {
 }
 
 void StudioWindow::copyReading() {
-    if (m_lastReading.line.empty()) return;
-    const QString text = m_lastReading.text.empty()
-                             ? withoutLineEnd(QString::fromStdString(m_lastReading.line))
-                             : QString::fromStdString(m_lastReading.text);
+    const decoders::TypedReading& last = current().lastReading;
+    if (last.line.empty()) return;
+    const QString text = last.text.empty() ? withoutLineEnd(QString::fromStdString(last.line))
+                                           : QString::fromStdString(last.text);
     QApplication::clipboard()->setText(text);
 }
 
 void StudioWindow::clearPlot() {
-    m_store.clear();
     const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
-    if (m_session->state() == capture::SessionState::NoLink) m_store.beginGap(now);
-    if (m_session->state() == capture::SessionState::Silent) m_store.beginSilence(now);
+    for (const auto& meter : m_meters) {
+        meter->store.clear();
+        if (meter->session->state() == capture::SessionState::NoLink) meter->store.beginGap(now);
+        if (meter->session->state() == capture::SessionState::Silent) meter->store.beginSilence(now);
+    }
     m_plot->timeViewport().reset();
     m_plot->refresh();
 }
 
+void StudioWindow::setHeld(bool on) {
+    Meter& meter = current();
+    meter.held = on;
+    meter.panel->readout()->setHeld(on);
+}
+
 void StudioWindow::setRelative(bool on) {
+    Meter& meter = current();
     if (!on) {
-        if (m_reference) addEvent(tr("Relative off"));
-        m_reference.reset();
+        if (meter.reference) addEvent(tr("Relative off"), &meter);
+        meter.reference.reset();
         return;
     }
-    const decoders::TypedReading& last = m_lastReading;
+    const decoders::TypedReading& last = meter.lastReading;
     if (!last.value || last.overload || last.label.empty()) {
+        const QSignalBlocker blocker(m_relativeAction);
         m_relativeAction->setChecked(false);
-        showNews(tr("No reading with a value to be relative to"));
+        showNews(tr("No reading with a value to be relative to"), &meter);
         return;
     }
     const QString text = QString::fromStdString(last.text.empty() ? last.line : last.text);
-    m_reference = Reference{last.label, last.unit, *last.value, text};
-    addEvent(tr("Relative to %1").arg(text));
+    meter.reference = RelativeReference{last.label, last.unit, *last.value, text};
+    addEvent(tr("Relative to %1").arg(text), &meter);
 }
 
 void StudioWindow::updateTimeAxis() {
     std::optional<std::int64_t> origin;
-    if (m_elapsedAction->isChecked()) origin = m_captureStart ? m_captureStart : m_store.firstTime();
+    if (m_elapsedAction->isChecked()) {
+        // The first capture's start among the meters, or the first reading held.
+        for (const auto& meter : m_meters) {
+            std::optional<std::int64_t> start =
+                meter->captureStart ? meter->captureStart : meter->store.firstTime();
+            if (start && (!origin || *start < *origin)) origin = start;
+        }
+    }
     m_plot->setElapsedOrigin(origin);
 }
 
 void StudioWindow::resetStats() {
-    m_stats.reset();
-    updateStats();
+    Meter& meter = current();
+    meter.stats.reset();
+    updateStats(meter);
 }
 
 void StudioWindow::setFullScreenReadout(bool on) {
     if (on == isFullScreen()) return;
     if (on) {
-        m_beforeFullScreen = {m_plot->isVisible(), m_statsTable->isVisible(),
+        m_beforeFullScreen = {m_plot->isVisible(), m_statsTabs->isVisible(),
                               m_eventsDock->isVisible(), m_toolBar->isVisible()};
         m_plot->hide();
-        m_statsTable->hide();
+        m_statsTabs->hide();
         m_eventsDock->hide();
         m_toolBar->hide();
         menuBar()->hide();
@@ -685,7 +1060,7 @@ void StudioWindow::setFullScreenReadout(bool on) {
     } else {
         showNormal();
         m_plot->setVisible(m_beforeFullScreen.plot);
-        m_statsTable->setVisible(m_beforeFullScreen.stats);
+        m_statsTabs->setVisible(m_beforeFullScreen.stats);
         m_eventsDock->setVisible(m_beforeFullScreen.events);
         m_toolBar->setVisible(m_beforeFullScreen.tools);
         menuBar()->show();
@@ -694,19 +1069,27 @@ void StudioWindow::setFullScreenReadout(bool on) {
     if (m_fullScreenAction->isChecked() != on) m_fullScreenAction->setChecked(on);
 }
 
-void StudioWindow::showProblem(const QString& text) {
-    if (m_problem->isVisibleTo(this) && m_problem->text() == text) return;
-    m_problem->showMessage(text);
-    addEvent(text);
+QString StudioWindow::aboutMeter(const QString& text, const Meter* about) const {
+    if (!about || m_meters.size() < 2) return text;
+    return tr("%1: %2").arg(meterName(*about), text);
 }
 
-void StudioWindow::showNews(const QString& text) {
-    m_news->showMessage(text);
-    addEvent(text);
+void StudioWindow::showProblem(const QString& text, const Meter* about) {
+    const QString shown = aboutMeter(text, about);
+    m_problemAbout = about;
+    if (m_problem->isVisibleTo(this) && m_problem->text() == shown) return;
+    m_problem->showMessage(shown);
+    m_events->add(QDateTime::currentDateTime(), shown);
 }
 
-void StudioWindow::addEvent(const QString& text) {
-    m_events->add(QDateTime::currentDateTime(), text);
+void StudioWindow::showNews(const QString& text, const Meter* about) {
+    const QString shown = aboutMeter(text, about);
+    m_news->showMessage(shown);
+    m_events->add(QDateTime::currentDateTime(), shown);
+}
+
+void StudioWindow::addEvent(const QString& text, const Meter* about) {
+    m_events->add(QDateTime::currentDateTime(), aboutMeter(text, about));
 }
 
 void StudioWindow::keyPressEvent(QKeyEvent* event) {
@@ -723,7 +1106,7 @@ void StudioWindow::closeEvent(QCloseEvent* event) {
     if (isFullScreen()) setFullScreenReadout(false);
     saveLayout();
     stop();
-    stopRecording();
+    for (const auto& meter : m_meters) stopRecording(*meter);
     event->accept();
 }
 

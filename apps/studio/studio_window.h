@@ -7,17 +7,20 @@
 #include <QMainWindow>
 #include <QSettings>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "apps/studio/connection.h"
 #include "apps/studio/core/plot_store.h"
 #include "apps/studio/core/reading_stats.h"
 #include "apps/studio/events_view.h"
 #include "apps/studio/message_bar.h"
+#include "apps/studio/meter.h"
 #include "apps/studio/plot_export_dialog.h"
 #include "apps/studio/readout_view.h"
 #include "apps/studio/stats_view.h"
@@ -26,12 +29,16 @@
 
 namespace studio {
 
+class MeterPanel;
 class PlotView;
 
-// Lodrix Studio's main window: the latest reading in digits that grow with the window and say
-// when they are not live, the live plot, statistics per function, recording, messages a person
-// can read whole and the list of events. It presents a capture session, the same engine as
-// Lodrix's and lodrix-log's.
+// Lodrix Studio's main window: for each meter the latest reading in digits that grow with the
+// window and say when they are not live, statistics per function and recording; one live plot
+// of every meter on a shared time axis; messages a person can read whole and the list of
+// events. Each meter is a capture session, the same engine as Lodrix's and lodrix-log's, and
+// none holds up another. The commands of the menus and the tool bar act on the current meter
+// (the only one, or the one last clicked), Start and Stop on all; each meter's own menu acts on
+// it alone.
 class StudioWindow : public QMainWindow {
     Q_OBJECT
 
@@ -44,6 +51,9 @@ public:
     // Asks where and how large to save a picture of the plot; nullopt cancels.
     using PlotExportChooser = std::function<std::optional<PlotExport>(
         QWidget* parent, const QString& proposed, QSize onScreen)>;
+    // Asks for a meter's new name, showing `current`; nullopt cancels, empty: the default.
+    using NameChooser =
+        std::function<std::optional<QString>(QWidget* parent, const QString& current)>;
     // Whether a connection is kept in the settings for the next start.
     enum class Remember { Yes, No };
 
@@ -54,15 +64,34 @@ public:
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
     void setConnectionChooser(ConnectionChooser chooser) { m_chooseConnection = std::move(chooser); }
     void setPlotExportChooser(PlotExportChooser chooser) { m_choosePlotExport = std::move(chooser); }
+    void setNameChooser(NameChooser chooser) { m_chooseName = std::move(chooser); }
 
-    // Uses `connection` from now on (stops capture first); remembered in the settings unless
-    // it is for this run only (given on the command line).
+    // The current meter uses `connection` from now on (stopped first); remembered in the
+    // settings unless it is for this run only (given on the command line).
     void setConnection(const capture::Connection& connection, Remember remember = Remember::Yes);
-    const capture::Connection& connection() const { return m_session->connection(); }
+    const capture::Connection& connection() const { return current().session->connection(); }
+    // The meters of this run, in place of those there are (given on the command line: then
+    // nothing about the set of meters is saved in this run).
+    void setMeters(const std::vector<capture::Connection>& connections, Remember remember);
+    // Adds a meter on `connection`, stopped, as the current one; nullptr with the reason shown
+    // when another meter of the window uses that port already.
+    Meter* addMeter(const capture::Connection& connection);
+    void removeMeter(std::size_t index);
+    void renameMeter(std::size_t index, const QString& name);
+    void setMeterPlotted(std::size_t index, bool plotted);
+    std::size_t meterCount() const { return m_meters.size(); }
+    Meter& meter(std::size_t index) { return *m_meters.at(index); }
+    std::size_t currentIndex() const { return m_current; }
+    void setCurrentMeter(std::size_t index);
+    // "VX-90 on Com1", or the name given.
+    QString meterName(const Meter& meter) const;
 
+    // Every meter.
     void start();
     void stop();
-    bool capturing() const;  // capturing, or waiting to reconnect
+    bool capturing() const;  // any meter capturing, or waiting to reconnect
+    void startMeter(Meter& meter);
+    void stopMeter(Meter& meter);
     // Starts recording to `csvPath` (".csv" added when it has no suffix); false with the
     // reason shown when it cannot.
     bool startRecording(const QString& csvPath);
@@ -77,15 +106,17 @@ public:
     // The large-digits view: the readout alone, full screen.
     void setFullScreenReadout(bool on);
 
-    const PlotStore& store() const { return m_store; }
-    const StatsBook& stats() const { return m_stats; }
+    // The current meter's.
+    const PlotStore& store() const { return current().store; }
+    const StatsBook& stats() const { return current().stats; }
+    ReadoutView* readout() const;
+    capture::Session& session() { return *current().session; }
     PlotView* plot() const { return m_plot; }
-    ReadoutView* readout() const { return m_readout; }
     EventsView* events() const { return m_events; }
-    capture::Session& session() { return *m_session; }
 
 signals:
-    void readingShown(const decoders::TypedReading& reading);
+    // A reading shown, as the meter sent it, and the meter.
+    void readingShown(const decoders::TypedReading& reading, const studio::Meter& meter);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -96,56 +127,68 @@ private:
     void buildLayout();
     void restoreLayout();
     void saveLayout();
-    void makeSession(const capture::Connection& connection);
-    void onReading(const capture::Reading& reading);
-    void onFailure(const capture::Failure& failure);
-    void onLinkLost(const capture::Failure& failure);
-    void onLinkBack(std::chrono::milliseconds gap);
-    void onSilent();
-    void onAnsweringAgain();
-    void onRecordingFailed(const capture::RecordingProblem& problem);
-    void updateStats();
+    Meter& current() const { return *m_meters[m_current]; }
+    std::size_t indexOf(const Meter& meter) const;
+    // The meter on the port or device of `connection`, if the window has one.
+    Meter* findMeter(const capture::Connection& connection) const;
+    Meter& makeMeter(const capture::Connection& connection);
+    void makeSession(Meter& meter, const capture::Connection& connection);
+    void fillMeterMenu(Meter& meter);
+    void arrangeMeters();
+    void loadMeters();
+    void saveMeters();
+    void onReading(Meter& meter, const capture::Reading& reading);
+    void onFailure(Meter& meter, const capture::Failure& failure);
+    void onLinkLost(Meter& meter, const capture::Failure& failure);
+    void onLinkBack(Meter& meter, std::chrono::milliseconds gap);
+    void onSilent(Meter& meter);
+    void onAnsweringAgain(Meter& meter);
+    void onRecordingFailed(Meter& meter, const capture::RecordingProblem& problem);
+    void updateStats(Meter& meter);
     void updateState();
-    void updateReadoutMark();
+    void updateReadoutMark(Meter& meter);
     void updateHealth();
     void updateRecordStatus();
     void updateTitle();
+    void updateTraces();
+    void updateSilenceHint();
+    // The current meter's state in the actions that act on it.
+    void updateCurrentActions();
+    void updatePanelNote(Meter& meter);
     void toggleRecording();
+    void stopRecording(Meter& meter);
     void chooseConnection();
+    void chooseConnectionFor(Meter& meter);
+    void chooseNewMeter();
+    void chooseName(Meter& meter);
     void choosePlotExport();
     void copyReading();
     void clearPlot();
     void setRelative(bool on);
-    // The plot's time axis as elapsed since the capture started (or the first reading held),
-    // when View › Elapsed time is on.
+    void setHeld(bool on);
+    // The plot's time axis as elapsed since the first capture started (or the first reading
+    // held), when View › Elapsed time is on.
     void updateTimeAxis();
     void resetStats();
-    // A problem that needs the user: shown whole until mended or closed, and in the events.
-    void showProblem(const QString& text);
+    // A problem that needs the user: shown whole until mended or closed, and in the events;
+    // with several meters, named after the meter it is about.
+    void showProblem(const QString& text, const Meter* about = nullptr);
     // Passing news: neutral, fades, and in the events.
-    void showNews(const QString& text);
-    void addEvent(const QString& text);
+    void showNews(const QString& text, const Meter* about = nullptr);
+    void addEvent(const QString& text, const Meter* about = nullptr);
+    QString aboutMeter(const QString& text, const Meter* about) const;
     QString functionTitle(const decoders::TypedReading& reading) const;
 
     capture::DecoderFactory& m_decoders;
     QSettings& m_settings;
-    std::unique_ptr<capture::Session> m_session;
-    PlotStore m_store;
-    StatsBook m_stats;
+    std::vector<std::unique_ptr<Meter>> m_meters;
+    std::size_t m_current = 0;
+    bool m_rememberMeters = true;  // false for a run given on the command line
+    const Meter* m_problemAbout = nullptr;  // the meter the shown problem is about
     FileChooser m_chooseFile;
     ConnectionChooser m_chooseConnection;
     PlotExportChooser m_choosePlotExport;
-    decoders::TypedReading m_lastReading;
-    std::optional<std::int64_t> m_captureStart;  // ms since the epoch
-    // REL: the reading the following ones of its function are shown, plotted and counted
-    // relative to.
-    struct Reference {
-        std::string label;
-        std::string unit;
-        double value = 0.0;
-        QString text;  // as the meter showed it: "12.345 mV"
-    };
-    std::optional<Reference> m_reference;
+    NameChooser m_chooseName;
 
     QAction* m_startAction = nullptr;
     QAction* m_recordAction = nullptr;
@@ -156,6 +199,7 @@ private:
     QAction* m_resetStatsAction = nullptr;
     QAction* m_copyAction = nullptr;
     QAction* m_connectionAction = nullptr;
+    QAction* m_addMeterAction = nullptr;
     QAction* m_statsAction = nullptr;
     QAction* m_eventsAction = nullptr;
     QAction* m_fullScreenAction = nullptr;
@@ -164,13 +208,13 @@ private:
     QAction* m_relativeAction = nullptr;
     QToolBar* m_toolBar = nullptr;
 
-    ReadoutView* m_readout = nullptr;
+    QWidget* m_readouts = nullptr;  // the meters' panels
+    QTabWidget* m_statsTabs = nullptr;  // a statistics table a meter
     MessageBar* m_problem = nullptr;
     MessageBar* m_silence = nullptr;
     MessageBar* m_news = nullptr;
     QSplitter* m_split = nullptr;
     PlotView* m_plot = nullptr;
-    StatsView* m_statsTable = nullptr;
     EventsView* m_events = nullptr;
     QDockWidget* m_eventsDock = nullptr;
     QLabel* m_portStatus = nullptr;
@@ -179,8 +223,7 @@ private:
     QLabel* m_recordStatus = nullptr;
     QTimer m_recordClock;
     QTimer m_stateClock;  // counts a silent meter's seconds; keeps the plot's time running
-    bool m_healthDirty = false;  // the counters changed since shown
-    bool m_statsDirty = false;   // the statistics changed since shown
+    bool m_healthDirty = false;  // the current meter's counters changed since shown
     // What full screen hid, to show again.
     struct ShownPanels {
         bool plot = true, stats = true, events = false, tools = true;

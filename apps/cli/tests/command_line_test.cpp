@@ -177,4 +177,40 @@ TEST_F(CommandLine, WindowsStartWithoutArguments) {
     }
 }
 
+// Studio's meters for one run: FAMILY:PORT each, nothing else beside them. (That the window
+// saves nothing of them is the window's own test.)
+TEST_F(CommandLine, StudioTakesSeveralMetersForOneRun) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } const cases[] = {
+        {{"--meter", "vx90:xyz"},
+         "--meter: \"xyz\" is neither a Com port (1 to 16, com1 to com16) nor a device path"},
+        {{"--meter", "vx77:com1"}, "--meter: \"vx77\" is not vx90 or vx10"},
+        {{"--meter", "vx90:com1", "--meter", "vx10:1"}, "--meter: vx10:1 names a port given already"},
+        {{"--meter", "vx90:com1", "--port", "2"},
+         "a meter given as FAMILY:PORT goes with no --port, --device or --meter FAMILY; give "
+         "each meter as FAMILY:PORT"},
+        {{"--meter", "vx90", "--meter", "vx10"}, "several meters are given as FAMILY:PORT each"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv{LODRIX_STUDIO};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const auto r = support::runProcess(argv);
+        EXPECT_EQ(r.exitCode, 2) << c.args.back() << ": " << r.err;
+        EXPECT_EQ(linesOf(r.err).at(0), "lodrix-studio: " + c.message);
+    }
+
+    support::TempDir home;
+    support::ProcessSetup setup;
+    setup.env = {{"QT_QPA_PLATFORM", "offscreen"},
+                 {"XDG_CONFIG_HOME", home.path() + "/config"},
+                 {"XDG_DATA_HOME", home.path() + "/data"}};
+    support::BackgroundProcess window(
+        {LODRIX_STUDIO, "--meter", "vx90:com1", "--meter", "vx10:/dev/null"}, setup);
+    EXPECT_FALSE(window.waitExit(1500ms)) << window.errors();
+    window.signal(SIGTERM);
+    window.waitExit(5s);
+}
+
 }  // namespace

@@ -300,7 +300,8 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         const QColor red(200, 40, 40), green(30, 150, 60), violet(130, 60, 200);
-        view.setTraces({{&volts1, red}, {&volts2, green}, {&amps, violet}});
+        view.setTraces({{&volts1, red, true, "input"}, {&volts2, green, true, "mains"},
+                        {&amps, violet, true, "supply, A"}});
         // Both voltmeters on one axis, the ammeter on its own; one time axis from the first
         // reading of any to the latest of any.
         QCOMPARE(view.valueAxisTitles(),
@@ -308,6 +309,8 @@ private slots:
         QCOMPARE(view.visibleRange().t0, kStart);
         QCOMPARE(view.visibleRange().t1, kStart + 149 * 200);
         QCOMPARE(view.drawnLines(), 3);
+        // The key names the meters in their order.
+        QCOMPARE(view.keyTexts(), QStringList({"input", "mains", "supply, A"}));
 
         // Each meter in its own colour.
         const QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -323,8 +326,10 @@ private slots:
         QVERIFY(pixelsOf(violet) > 100);
 
         // A hidden meter is not drawn and its axis goes when no other meter needs it.
-        view.setTraces({{&volts1, red}, {&volts2, green}, {&amps, violet, false}});
+        view.setTraces({{&volts1, red, true, "input"}, {&volts2, green, true, "mains"},
+                        {&amps, violet, false, "supply, A"}});
         QCOMPARE(view.valueAxisTitles(), QStringList({"DC voltage, AC voltage [V]"}));
+        QCOMPARE(view.keyTexts(), QStringList({"input", "mains"}));
         QCOMPARE(view.drawnLines(), 2);
         QCOMPARE(view.visibleRange().t1, kStart + 149 * 200);
     }

@@ -18,10 +18,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
+#include <map>
 #include <memory>
 
 #include "apps/studio/connection_dialog.h"
 #include "apps/studio/message_bar.h"
+#include "apps/studio/meter_panel.h"
 #include "apps/studio/plot_view.h"
 #include "apps/studio/studio_translation.h"
 #include "apps/studio/studio_window.h"
@@ -61,12 +63,36 @@ private:
     QString path(const QString& name) const { return m_home.path() + "/" + name; }
 
     bool startSim(const QStringList& args) {
-        QFile::remove(path("config/lodrix/ports/com1"));
+        const int link = args.indexOf("--link");
+        const QString name = link >= 0 ? args.value(link + 1) : QString("com1");
+        QFile::remove(path("config/lodrix/ports/" + name));
         auto sim = std::make_unique<QProcess>();
         sim->start(METER_SIM, args);
         if (!sim->waitForReadyRead(5000)) return false;  // the first line: the pty's path
         m_sims.push_back(std::move(sim));
-        return QFileInfo(path("config/lodrix/ports/com1")).isSymLink();
+        return QFileInfo(path("config/lodrix/ports/" + name)).isSymLink();
+    }
+
+    // A frame file of `frames` hex lines, played in a loop by a meter-sim linked as com`port`.
+    bool startPlayingSim(int port, const QStringList& frames) {
+        const QString file = path(QString("frames%1.hex").arg(port));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly)) return false;
+        for (const QString& frame : frames) out.write((frame + "\n").toLatin1());
+        out.close();
+        return startSim({"--link", QString("com%1").arg(port), "--frames", file});
+    }
+
+    // The lines each meter showed, by its place in the window.
+    static std::map<const studio::Meter*, QStringList>* collectLines(studio::StudioWindow& window,
+                                                                     QObject* context) {
+        auto* lines = new std::map<const studio::Meter*, QStringList>;
+        connect(&window, &studio::StudioWindow::readingShown, context,
+                [lines](const decoders::TypedReading& r, const studio::Meter& meter) {
+                    (*lines)[&meter] << QString::fromStdString(r.line).trimmed();
+                });
+        connect(context, &QObject::destroyed, [lines] { delete lines; });
+        return lines;
     }
 
     std::unique_ptr<studio::StudioWindow> makeWindow() {
@@ -518,13 +544,176 @@ private slots:
         fullScreen->trigger();
         QTRY_VERIFY(window->isFullScreen());
         QVERIFY(window->plot()->isHidden());
-        QVERIFY(window->findChild<QWidget*>("statsTable")->isHidden());
+        QVERIFY(!window->findChild<QWidget*>("statsTable")->isVisible());
         QTRY_VERIFY(window->readout()->digitPixelSize() > before);
         QTest::keyClick(window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!window->isFullScreen());
         QVERIFY(!fullScreen->isChecked());
         QVERIFY(window->plot()->isVisible());
         QVERIFY(window->findChild<QWidget*>("statsTable")->isVisible());
+    }
+
+    // Two meters in one window: each reading reaches its own readout, statistics and series,
+    // in the order played; one axis per unit; killing one leaves the other live and says NO
+    // LINK on its own readout.
+    void twoMetersEachInTheirOwnPanelAndSeries() {
+        const QStringList volts = {dcVoltsFrame("1.00000"), dcVoltsFrame("2.00000"),
+                                   dcVoltsFrame("3.00000")};
+        const QStringList amps = {QString::fromStdString(support::replyHex(2, 2, "-1.23450E-2")),
+                                  QString::fromStdString(support::replyHex(2, 2, " 4.50000E-2"))};
+        QVERIFY(startPlayingSim(1, volts));
+        QVERIFY(startPlayingSim(2, amps));
+        auto window = std::make_unique<studio::StudioWindow>(m_decoders, *m_settings);
+        window->setMeters({{"", 1, "Tervin2.BmClass2"}, {"", 2, "Tervin2.BmClass2"}},
+                          studio::StudioWindow::Remember::No);
+        window->resize(1000, 700);
+        window->show();
+        QCOMPARE(window->meterCount(), std::size_t(2));
+        QCOMPARE(window->windowTitle(), QString("VX-90 on Com1, VX-90 on Com2 — Lodrix Studio"));
+        auto* lines = collectLines(*window, window.get());
+        studio::Meter& first = window->meter(0);
+        studio::Meter& second = window->meter(1);
+        window->start();
+        QTRY_VERIFY_WITH_TIMEOUT((*lines)[&first].size() >= 6 && (*lines)[&second].size() >= 4, 20000);
+
+        // Each in the order its meter played them, none in the other's.
+        const auto playedInOrder = [](const QStringList& shown, const QStringList& expected) {
+            const qsizetype start = expected.indexOf(shown.value(0));
+            if (start < 0) return false;
+            for (qsizetype i = 0; i < shown.size(); ++i)
+                if (shown[i] != expected[(start + i) % expected.size()]) return false;
+            return true;
+        };
+        QStringList voltLines, ampLines;
+        for (const char* v : {"1.00000E+0", "2.00000E+0", "3.00000E+0"}) voltLines << QString("DCV, %1").arg(v);
+        for (const QString& a : {QString("DmA,-1.23450E+1"), QString("DmA, 4.50000E+1")}) ampLines << a;
+        QVERIFY2(playedInOrder((*lines)[&first], voltLines), qPrintable((*lines)[&first].join(" | ")));
+        QVERIFY2(playedInOrder((*lines)[&second], ampLines), qPrintable((*lines)[&second].join(" | ")));
+        QCOMPARE(first.store.series().size(), std::size_t(1));
+        QCOMPARE(first.store.series().front().key.unit, std::string("V"));
+        QCOMPARE(second.store.series().front().key.unit, std::string("A"));
+        QCOMPARE(first.stats.entries().front().values.count(), static_cast<long>(first.store.size()));
+        QCOMPARE(second.stats.entries().front().values.count(), static_cast<long>(second.store.size()));
+        window->plot()->refresh();
+        QCOMPARE(window->plot()->valueAxisTitles().size(), 2);
+        QCOMPARE(window->plot()->keyTexts(), QStringList({"VX-90 on Com1", "VX-90 on Com2"}));
+        // The panels name their meters; the commands act on the one clicked.
+        QVERIFY(first.panel->headerShown());
+        QCOMPARE(first.panel->name(), QString("VX-90 on Com1"));
+        QTest::mouseClick(second.panel, Qt::LeftButton);
+        QCOMPARE(window->currentIndex(), std::size_t(1));
+        QVERIFY(second.panel->isCurrent() && !first.panel->isCurrent());
+        QCOMPARE(window->readout(), second.panel->readout());
+
+        // The second meter's adapter goes away: its readout says so, the first goes on.
+        m_sims[1]->kill();
+        m_sims[1]->waitForFinished(5000);
+        QTRY_COMPARE_WITH_TIMEOUT(second.panel->readout()->stateWord(), QString("NO LINK"), 10000);
+        const qsizetype before = (*lines)[&first].size();
+        QTRY_VERIFY_WITH_TIMEOUT((*lines)[&first].size() >= before + 3, 10000);
+        QCOMPARE(first.panel->readout()->stateWord(), QString());
+        QVERIFY(window->findChild<studio::MessageBar*>("problemBar")->text().startsWith("VX-90 on Com2: "));
+        window->stop();
+    }
+
+    // Four meters at once, each at full pace: every reading in its own panel, and one meter
+    // lost leaves the three others live.
+    void fourMetersNoneHoldsUpTheOthers() {
+        for (int port = 1; port <= 4; ++port) {
+            const QString value = QString(" %1.00000E+0").arg(port);
+            QVERIFY(startPlayingSim(port, {QString::fromStdString(support::replyHex(0, 6, value.toStdString()))}));
+        }
+        auto window = std::make_unique<studio::StudioWindow>(m_decoders, *m_settings);
+        std::vector<capture::Connection> connections;
+        for (int port = 1; port <= 4; ++port) connections.push_back({"", port, "Tervin2.BmClass2"});
+        window->setMeters(connections, studio::StudioWindow::Remember::No);
+        window->show();
+        auto* lines = collectLines(*window, window.get());
+        window->start();
+        const auto each = [&](int atLeast) {
+            for (std::size_t i = 0; i < 4; ++i)
+                if ((*lines)[&window->meter(i)].size() < atLeast) return false;
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(each(5), 20000);
+        for (std::size_t i = 0; i < 4; ++i) {
+            const QString expected = QString("DCV, %1.00000E+0").arg(i + 1);
+            for (const QString& line : (*lines)[&window->meter(i)]) QCOMPARE(line, expected);
+        }
+        // Two by two.
+        QVERIFY(window->meter(1).panel->x() > window->meter(0).panel->x());
+        QVERIFY(window->meter(2).panel->y() > window->meter(0).panel->y());
+
+        m_sims[2]->kill();
+        m_sims[2]->waitForFinished(5000);
+        QTRY_COMPARE_WITH_TIMEOUT(window->meter(2).panel->readout()->stateWord(), QString("NO LINK"), 10000);
+        std::vector<qsizetype> before;
+        for (std::size_t i = 0; i < 4; ++i) before.push_back((*lines)[&window->meter(i)].size());
+        QTRY_VERIFY_WITH_TIMEOUT((*lines)[&window->meter(0)].size() >= before[0] + 3 &&
+                                     (*lines)[&window->meter(1)].size() >= before[1] + 3 &&
+                                     (*lines)[&window->meter(3)].size() >= before[3] + 3,
+                                 10000);
+        QCOMPARE((*lines)[&window->meter(2)].size(), before[2]);
+        window->stop();
+    }
+
+    // Add meter… adds a session on the port chosen; a port the window has is refused; the set
+    // of meters, their names and whether they are plotted are remembered; a meter given for
+    // one run changes nothing saved.
+    void addedMetersAndTheirNamesAreRemembered() {
+        m_settings->remove("meters");
+        m_settings->remove("connection");
+        {
+            auto window = std::make_unique<studio::StudioWindow>(m_decoders, *m_settings);
+            window->setConnection({"", 1, "Tervin2.BmClass2"});
+            window->setConnectionChooser([](QWidget*, const capture::Connection& proposed) {
+                capture::Connection c = proposed;
+                c.device = "/dev/ttyUSB3";
+                c.decoderClass = "Tervin1.BmClass1";
+                return std::optional(c);
+            });
+            window->findChild<QAction*>("actionAddMeter")->trigger();
+            QCOMPARE(window->meterCount(), std::size_t(2));
+            QCOMPARE(window->currentIndex(), std::size_t(1));
+            QCOMPARE(window->connection().device, std::string("/dev/ttyUSB3"));
+            // The same port again is refused.
+            window->findChild<QAction*>("actionAddMeter")->trigger();
+            QCOMPARE(window->meterCount(), std::size_t(2));
+            QVERIFY(window->findChild<studio::MessageBar*>("problemBar")->text().contains("/dev/ttyUSB3"));
+            window->setNameChooser([](QWidget*, const QString&) { return std::optional<QString>("load, A"); });
+            window->meter(1).panel->menu()->findChild<QAction*>("meterRename")->trigger();
+            window->setMeterPlotted(1, false);
+            QCOMPARE(window->meter(1).panel->name(), QString("load, A"));
+            QVERIFY(!window->plot()->traces()[1].visible);
+            QCOMPARE(window->windowTitle(), QString("VX-90 on Com1, load, A — Lodrix Studio"));
+        }
+        {
+            // For one run: nothing saved.
+            auto window = std::make_unique<studio::StudioWindow>(m_decoders, *m_settings);
+            window->setMeters({{"", 5, "Tervin2.BmClass2"}}, studio::StudioWindow::Remember::No);
+            QCOMPARE(window->meterCount(), std::size_t(1));
+            window->setConnectionChooser([](QWidget*, const capture::Connection&) {
+                return std::optional(capture::Connection{"", 6, "Tervin2.BmClass2"});
+            });
+            window->findChild<QAction*>("actionAddMeter")->trigger();
+            QCOMPARE(window->meterCount(), std::size_t(2));
+        }
+        auto window = std::make_unique<studio::StudioWindow>(m_decoders, *m_settings);
+        QCOMPARE(window->meterCount(), std::size_t(2));
+        QCOMPARE(window->meter(0).session->connection().port, 1);
+        QCOMPARE(window->meter(1).session->connection().device, std::string("/dev/ttyUSB3"));
+        QCOMPARE(window->meter(1).session->connection().decoderClass, std::string("Tervin1.BmClass1"));
+        QCOMPARE(window->meter(1).name, QString("load, A"));
+        QVERIFY(!window->meter(1).plotted);
+        // Removed, the window is one meter again and looks it.
+        window->removeMeter(0);
+        QCOMPARE(window->meterCount(), std::size_t(1));
+        QVERIFY(!window->meter(0).panel->headerShown());
+        QCOMPARE(window->windowTitle(), QString("load, A — Lodrix Studio"));
+        window->removeMeter(0);  // the last one stays
+        QCOMPARE(window->meterCount(), std::size_t(1));
+        m_settings->remove("meters");
+        m_settings->remove("connection");
     }
 
     // Under a Japanese locale the interface comes in Japanese.

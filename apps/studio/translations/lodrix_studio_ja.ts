@@ -178,8 +178,8 @@
         <translation>接続なし</translation>
     </message>
     <message>
-        <location filename="../plot_view.cpp" line="681"/>
-        <location filename="../plot_view.cpp" line="686"/>
+        <location filename="../plot_view.cpp" line="697"/>
+        <location filename="../plot_view.cpp" line="702"/>
         <source>cannot draw the picture</source>
         <translation>画像を描画できません</translation>
     </message>
@@ -273,333 +273,408 @@
 <context>
     <name>studio::StudioWindow</name>
     <message>
-        <location filename="../studio_window.cpp" line="59"/>
+        <location filename="../studio_window.cpp" line="66"/>
         <source>voltage</source>
         <translation>電圧</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="60"/>
+        <location filename="../studio_window.cpp" line="67"/>
         <source>current</source>
         <translation>電流</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="61"/>
+        <location filename="../studio_window.cpp" line="68"/>
         <source>resistance</source>
         <translation>抵抗</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="62"/>
+        <location filename="../studio_window.cpp" line="69"/>
         <source>capacitance</source>
         <translation>静電容量</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="63"/>
+        <location filename="../studio_window.cpp" line="70"/>
         <source>frequency</source>
         <translation>周波数</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="64"/>
+        <location filename="../studio_window.cpp" line="71"/>
         <source>temperature</source>
         <translation>温度</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="65"/>
+        <location filename="../studio_window.cpp" line="72"/>
         <source>duty cycle</source>
         <translation>デューティ比</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="66"/>
+        <location filename="../studio_window.cpp" line="73"/>
         <source>percent</source>
         <translation>パーセント</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="67"/>
+        <location filename="../studio_window.cpp" line="74"/>
         <source>level</source>
         <translation>レベル</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="68"/>
+        <location filename="../studio_window.cpp" line="75"/>
         <source>diode</source>
         <translation>ダイオード</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="69"/>
+        <location filename="../studio_window.cpp" line="76"/>
         <source>continuity</source>
         <translation>導通</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="81"/>
+        <location filename="../studio_window.cpp" line="89"/>
         <source>Record to</source>
         <translation>記録先</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="82"/>
+        <location filename="../studio_window.cpp" line="90"/>
         <source>CSV files (*.csv);;All files (*)</source>
         <translation>CSV ファイル (*.csv);;すべてのファイル (*)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="113"/>
+        <location filename="../studio_window.cpp" line="102"/>
+        <source>Rename meter</source>
+        <translation>メーターの名前を変更</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="102"/>
+        <source>Name (empty: the model and the port):</source>
+        <translation>名前（空欄のときは機種とポート）:</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="131"/>
         <source>Capture</source>
         <translation>取込</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="116"/>
+        <location filename="../studio_window.cpp" line="134"/>
         <source>&amp;File</source>
         <translation>ファイル(&amp;F)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="117"/>
+        <location filename="../studio_window.cpp" line="135"/>
         <source>&amp;Capture</source>
         <translation>取り込み(&amp;C)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="118"/>
+        <location filename="../studio_window.cpp" line="136"/>
         <source>&amp;View</source>
         <translation>表示(&amp;V)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="130"/>
-        <location filename="../studio_window.cpp" line="471"/>
+        <location filename="../studio_window.cpp" line="148"/>
+        <location filename="../studio_window.cpp" line="398"/>
+        <location filename="../studio_window.cpp" line="796"/>
         <source>Start</source>
         <translation>開始</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="133"/>
+        <location filename="../studio_window.cpp" line="151"/>
+        <location filename="../studio_window.cpp" line="389"/>
         <source>Connection…</source>
         <translation>接続…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="137"/>
-        <location filename="../studio_window.cpp" line="584"/>
+        <location filename="../studio_window.cpp" line="154"/>
+        <source>Add meter…</source>
+        <translation>メーターを追加…</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="156"/>
+        <source>Capture one more meter in this window</source>
+        <translation>このウィンドウでもう 1 台のメーターを取り込みます</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="159"/>
+        <location filename="../studio_window.cpp" line="478"/>
         <source>Record…</source>
         <translation>記録…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="141"/>
+        <location filename="../studio_window.cpp" line="163"/>
         <source>With link journal</source>
         <translation>通信ログも記録</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="143"/>
+        <location filename="../studio_window.cpp" line="165"/>
         <source>Also record every byte of the link in a journal beside the CSV file</source>
         <translation>通信の全バイトを CSV ファイルの隣の通信ログにも記録します</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="146"/>
+        <location filename="../studio_window.cpp" line="168"/>
         <source>Export plot…</source>
         <translation>グラフを書き出し…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="150"/>
+        <location filename="../studio_window.cpp" line="172"/>
         <source>Quit</source>
         <translation>終了</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="153"/>
+        <location filename="../studio_window.cpp" line="175"/>
         <source>Pause plot</source>
         <translation>グラフを一時停止</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="156"/>
+        <location filename="../studio_window.cpp" line="178"/>
         <source>Clear plot</source>
         <translation>グラフを消去</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="159"/>
+        <location filename="../studio_window.cpp" line="181"/>
         <source>Reset statistics</source>
         <translation>統計をリセット</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="162"/>
+        <location filename="../studio_window.cpp" line="184"/>
         <source>Hold</source>
         <translation>ホールド</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="164"/>
+        <location filename="../studio_window.cpp" line="186"/>
         <source>Keep the reading shown; the plot and the recording go on</source>
         <translation>表示中の測定値を保持します。グラフと記録は続きます</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="165"/>
+        <location filename="../studio_window.cpp" line="188"/>
         <source>Relative (Δ)</source>
         <translation>相対値 (Δ)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="168"/>
+        <location filename="../studio_window.cpp" line="191"/>
         <source>Show, plot and count the readings as differences from the current one</source>
         <translation>以降の測定値を現在の値との差として表示・グラフ化・集計します</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="171"/>
+        <location filename="../studio_window.cpp" line="194"/>
         <source>Copy reading</source>
         <translation>測定値をコピー</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="184"/>
+        <location filename="../studio_window.cpp" line="207"/>
         <source>Elapsed time</source>
         <translation>経過時間</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="187"/>
+        <location filename="../studio_window.cpp" line="210"/>
         <source>Time on the plot since the capture started, in place of the time of day</source>
         <translation>グラフの時刻を時刻ではなく取り込み開始からの経過時間で表示します</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="364"/>
+        <location filename="../studio_window.cpp" line="380"/>
+        <source>Show on plot</source>
+        <translation>グラフに表示</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="386"/>
+        <source>Rename…</source>
+        <translation>名前を変更…</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="393"/>
+        <source>Remove</source>
+        <translation>削除</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="450"/>
+        <source>%1 on %2</source>
+        <translation>%2 の %1</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="455"/>
+        <source>REC</source>
+        <translation>記録中</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="456"/>
+        <source>not on the plot</source>
+        <translation>グラフに非表示</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="558"/>
+        <location filename="../studio_window.cpp" line="941"/>
+        <source>%1 is captured in this window already</source>
+        <translation>%1 はこのウィンドウですでに取り込んでいます</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="566"/>
+        <source>Meter added: %1</source>
+        <translation>メーターを追加しました: %1</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="596"/>
+        <source>Meter removed: %1</source>
+        <translation>メーターを削除しました: %1</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="620"/>
+        <source>%1 — Lodrix Studio</source>
+        <translation>%1 — Lodrix Studio</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="674"/>
         <source>Relative off: the function changed</source>
         <translation>相対値を解除しました: 機能が変わりました</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="367"/>
+        <location filename="../studio_window.cpp" line="677"/>
         <source>Δ %1 from %2</source>
         <translation>Δ %1 (基準 %2)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="563"/>
+        <location filename="../studio_window.cpp" line="802"/>
+        <location filename="../studio_window.cpp" line="1074"/>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="890"/>
         <source>Recording to %1</source>
         <translation>%1 に記録しています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="564"/>
+        <location filename="../studio_window.cpp" line="891"/>
         <source>Recording to %1, link journal %2</source>
         <translation>%1 に記録しています(リンクジャーナル %2)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="577"/>
+        <location filename="../studio_window.cpp" line="908"/>
         <source>Recording saved: 1 row in %1</source>
         <translation>記録を保存しました: %1 に 1 行</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="578"/>
+        <location filename="../studio_window.cpp" line="909"/>
         <source>Recording saved: %1 rows in %2</source>
         <translation>記録を保存しました: %2 に %1 行</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="617"/>
+        <location filename="../studio_window.cpp" line="975"/>
         <source>Cannot save the plot to %1: %2</source>
         <translation>グラフを %1 に保存できません: %2</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="620"/>
+        <location filename="../studio_window.cpp" line="978"/>
         <source>Plot saved: %1 (%2 × %3 px)</source>
         <translation>グラフを保存しました: %1 (%2 × %3 px)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="646"/>
+        <location filename="../studio_window.cpp" line="1013"/>
         <source>Relative off</source>
         <translation>相対値を解除しました</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="653"/>
+        <location filename="../studio_window.cpp" line="1021"/>
         <source>No reading with a value to be relative to</source>
         <translation>基準にできる値のある測定値がありません</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="658"/>
+        <location filename="../studio_window.cpp" line="1026"/>
         <source>Relative to %1</source>
         <translation>%1 を基準にした相対値</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="325"/>
-        <source>%1 on %2 — Lodrix Studio</source>
-        <translation>%2 の %1 — Lodrix Studio</translation>
-    </message>
-    <message>
-        <location filename="../studio_window.cpp" line="463"/>
+        <location filename="../studio_window.cpp" line="787"/>
         <source>Recording stopped: writing the CSV file failed: %1</source>
         <translation>記録を停止しました: CSV ファイルに書き込めません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="424"/>
+        <location filename="../studio_window.cpp" line="734"/>
         <source>%1; trying again every %2 s</source>
         <translation>%1 %2 秒ごとに再接続を試みます。</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="434"/>
+        <location filename="../studio_window.cpp" line="745"/>
         <source>Link back after %1 s</source>
         <translation>%1 秒後に接続が戻りました</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="440"/>
+        <location filename="../studio_window.cpp" line="751"/>
         <source>The meter on %1 has not answered for %2 s. Check that it is switched on, that its PC link (RS-232 output) is enabled, that the cable is plugged in at both ends, and that this is its port (Connection…).</source>
         <translation>%1 のメーターが %2 秒間応答しません。電源が入っているか、PC リンク(RS-232 出力)が有効か、ケーブルが両端で接続されているか、このポートで正しいか(接続…)を確認してください。</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="457"/>
+        <location filename="../studio_window.cpp" line="770"/>
         <source>The meter answers again</source>
         <translation>メーターが再び応答しています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="464"/>
+        <location filename="../studio_window.cpp" line="788"/>
         <source>Recording stopped: writing the journal failed: %1</source>
         <translation>記録を停止しました: 通信ログに書き込めません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="471"/>
+        <location filename="../studio_window.cpp" line="398"/>
+        <location filename="../studio_window.cpp" line="796"/>
         <source>Stop</source>
         <translation>停止</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="477"/>
+        <location filename="../studio_window.cpp" line="801"/>
         <source>%1 (%2)</source>
         <translation>%1 (%2)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="480"/>
+        <location filename="../studio_window.cpp" line="806"/>
         <source>Reconnecting every %1 s</source>
         <translation>%1 秒ごとに再接続中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="482"/>
+        <location filename="../studio_window.cpp" line="808"/>
         <source>Capturing</source>
         <translation>取込中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="484"/>
+        <location filename="../studio_window.cpp" line="810"/>
         <source>Stopped</source>
         <translation>停止中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="505"/>
+        <location filename="../studio_window.cpp" line="831"/>
         <source>replies %1 · time-outs %2 · dropped frames %3 · discarded bytes %4</source>
         <translation>応答 %1 · タイムアウト %2 · 破棄フレーム %3 · 破棄バイト %4</translation>
     </message>
     <message numerus="yes">
-        <location filename="../studio_window.cpp" line="519"/>
+        <location filename="../studio_window.cpp" line="846"/>
         <source>Recording %1 · %n row(s) · %2</source>
         <translation>
             <numerusform>記録中 %1 · %n 行 · %2</numerusform>
         </translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="548"/>
+        <location filename="../studio_window.cpp" line="876"/>
         <source>Cannot record: the CSV file and the link journal would be one file, %1</source>
         <translation>記録できません: CSV ファイルと通信ログが同じファイル %1 になります</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="314"/>
-        <location filename="../studio_window.cpp" line="551"/>
+        <location filename="../studio_window.cpp" line="525"/>
+        <location filename="../studio_window.cpp" line="879"/>
         <source>Cannot record: %1</source>
         <translation>記録できません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="174"/>
+        <location filename="../studio_window.cpp" line="197"/>
         <source>Statistics</source>
         <translation>統計</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="177"/>
-        <location filename="../studio_window.cpp" line="230"/>
+        <location filename="../studio_window.cpp" line="200"/>
+        <location filename="../studio_window.cpp" line="263"/>
         <source>Events</source>
         <translation>出来事の一覧</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="180"/>
+        <location filename="../studio_window.cpp" line="203"/>
         <source>Large digits, full screen</source>
         <translation>大きな数字で全画面表示</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="558"/>
+        <location filename="../studio_window.cpp" line="478"/>
         <source>Stop recording</source>
         <translation>記録を停止</translation>
     </message>

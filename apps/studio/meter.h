@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "apps/studio/core/plot_store.h"
+#include "apps/studio/core/reading_stats.h"
+#include "capture/session.h"
+#include "decoders/reading/typed_reading.h"
+
+namespace studio {
+
+class MeterPanel;
+class StatsView;
+
+// The reading that REL shows the following ones of its function relative to.
+struct RelativeReference {
+    std::string label;
+    std::string unit;
+    double value = 0.0;
+    QString text;  // as the meter showed it: "12.345 mV"
+};
+
+// One meter in Studio's window: its capture session and what the window keeps of it (the
+// plotted readings, the statistics, its name and colour, REL), with its panel and its
+// statistics table. The window owns it and presents its session's events.
+struct Meter {
+    std::unique_ptr<capture::Session> session;
+    PlotStore store;
+    StatsBook stats;
+    QString name;                // given by the user; empty: the model and the port
+    bool plotted = true;         // drawn on the plot
+    std::size_t colour = 0;      // its place in the meter colours
+    decoders::TypedReading lastReading;
+    std::optional<std::int64_t> captureStart;  // ms since the epoch
+    std::optional<RelativeReference> reference;
+    bool held = false;
+    QString silenceText;         // what to check, while it does not answer
+    bool statsDirty = false;     // the statistics changed since shown
+    MeterPanel* panel = nullptr;
+    StatsView* statsTable = nullptr;
+};
+
+}  // namespace studio

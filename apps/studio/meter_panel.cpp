@@ -1,0 +1,98 @@
+#include "apps/studio/meter_panel.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace studio {
+namespace {
+constexpr int kSwatch = 12;  // px
+constexpr int kFrame = 2;    // px, the current panel's frame
+}  // namespace
+
+MeterPanel::MeterPanel(QWidget* parent) : QFrame(parent) {
+    setObjectName("meterPanel");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    m_header = new QWidget(this);
+    auto* header = new QHBoxLayout(m_header);
+    header->setContentsMargins(6, 4, 2, 0);
+    m_swatch = new QLabel(m_header);
+    m_swatch->setFixedSize(kSwatch, kSwatch);
+    m_name = new QLabel(m_header);
+    m_name->setObjectName("meterName");
+    QFont bold = m_name->font();
+    bold.setBold(true);
+    m_name->setFont(bold);
+    m_note = new QLabel(m_header);
+    m_note->setObjectName("meterNote");
+    m_menuButton = new QToolButton(m_header);
+    m_menuButton->setObjectName("meterMenuButton");
+    m_menuButton->setText(QStringLiteral("⋯"));
+    m_menuButton->setAutoRaise(true);
+    m_menuButton->setPopupMode(QToolButton::InstantPopup);
+    m_menu = new QMenu(m_menuButton);
+    m_menuButton->setMenu(m_menu);
+    header->addWidget(m_swatch);
+    header->addWidget(m_name);
+    header->addWidget(m_note);
+    header->addStretch(1);
+    header->addWidget(m_menuButton);
+    m_header->hide();
+
+    m_readout = new ReadoutView(this);
+    layout->addWidget(m_header);
+    layout->addWidget(m_readout, 1);
+}
+
+void MeterPanel::setName(const QString& name) {
+    m_name->setText(name);
+    m_menuButton->setToolTip(name);
+}
+
+void MeterPanel::setColour(const QColor& colour) {
+    m_colour = colour;
+    QPixmap mark(kSwatch, kSwatch);
+    mark.fill(colour);
+    m_swatch->setPixmap(mark);
+    update();
+}
+
+void MeterPanel::setNote(const QString& note) {
+    m_note->setText(note);
+}
+
+void MeterPanel::setHeaderShown(bool shown) {
+    m_headerShown = shown;
+    m_header->setVisible(shown);
+    layout()->setContentsMargins(shown ? QMargins(kFrame, kFrame, kFrame, kFrame) : QMargins());
+    update();
+}
+
+void MeterPanel::setCurrent(bool current) {
+    if (m_current == current) return;
+    m_current = current;
+    update();
+}
+
+void MeterPanel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) emit chosen();
+    QFrame::mousePressEvent(event);
+}
+
+void MeterPanel::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    if (!m_headerShown || !m_current) return;
+    // The frame of the meter the commands act on, in its colour; the header's bold name says
+    // which one without it.
+    QPainter painter(this);
+    QPen pen(m_colour.isValid() ? m_colour : palette().color(QPalette::Highlight), kFrame);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(kFrame / 2.0, kFrame / 2.0, -kFrame / 2.0, -kFrame / 2.0));
+}
+
+}  // namespace studio
