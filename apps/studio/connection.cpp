@@ -49,6 +49,9 @@ std::vector<SavedMeter> loadSavedMeters(QSettings& settings) {
         meter.connection = readConnection(settings);
         meter.name = settings.value("name").toString().trimmed();
         meter.plotted = settings.value("plotted", true).toBool();
+        meter.limits = settings.value("limits").toString();
+        meter.bell = settings.value("bell", false).toBool();
+        meter.command = settings.value("command").toStringList();
         meters.push_back(meter);
     }
     settings.endArray();
@@ -63,6 +66,9 @@ void saveSavedMeters(QSettings& settings, const std::vector<SavedMeter>& meters)
         writeConnection(settings, meters[i].connection);
         settings.setValue("name", meters[i].name);
         settings.setValue("plotted", meters[i].plotted);
+        settings.setValue("limits", meters[i].limits);
+        settings.setValue("bell", meters[i].bell);
+        settings.setValue("command", meters[i].command);
     }
     settings.endArray();
     // The first meter's connection also where a window of one meter keeps it.

@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "capture/session.h"
@@ -11,12 +12,15 @@ namespace studio {
 
 capture::Connection loadConnection(QSettings& settings);
 void saveConnection(QSettings& settings, const capture::Connection& connection);
-// A meter of the window as remembered: its connection, the name given (empty: none) and
-// whether it is on the plot.
+// A meter of the window as remembered: its connection, the name given (empty: none),
+// whether it is on the plot, its limits (as text) and what a reading outside them does.
 struct SavedMeter {
     capture::Connection connection;
     QString name;
     bool plotted = true;
+    QString limits;
+    bool bell = false;
+    QStringList command;
 };
 
 // The meters as left, in order; empty when none were saved as a list (a settings file of

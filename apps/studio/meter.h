@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QPointer>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "apps/studio/core/limits.h"
 #include "apps/studio/core/plot_store.h"
 #include "apps/studio/core/reading_stats.h"
 #include "capture/session.h"
@@ -26,7 +30,7 @@ struct RelativeReference {
 };
 
 // One meter in Studio's window: its capture session and what the window keeps of it (the
-// plotted readings, the statistics, its name and colour, REL), with its panel and its
+// plotted readings, the statistics, its name and colour, REL, limits), with its panel and its
 // statistics table. The window owns it and presents its session's events.
 struct Meter {
     std::unique_ptr<capture::Session> session;
@@ -39,6 +43,12 @@ struct Meter {
     std::optional<std::int64_t> captureStart;  // ms since the epoch
     std::optional<RelativeReference> reference;
     bool held = false;
+    // Limits per function; outside them the bell (when asked for) and the command (when one
+    // is given: program and arguments), once each time a reading leaves them.
+    LimitWatch limits;
+    bool bell = false;
+    QStringList alarmCommand;
+    QPointer<QProcess> alarmRun;  // the command while it runs
     QString silenceText;         // what to check, while it does not answer
     bool statsDirty = false;     // the statistics changed since shown
     MeterPanel* panel = nullptr;

@@ -85,6 +85,7 @@ public:
         QBrush brush;
         QPen pen;
         bool triangle = false;
+        bool disc = false;
     };
     std::vector<double> marks;  // times
     std::vector<double> texts;  // times of the marks with "OL" beneath
@@ -124,6 +125,8 @@ protected:
             painter->setBrush(entry.brush);
             if (entry.triangle)
                 painter->drawPolygon(triangle(left + kSwatch / 2, top, kSwatch));
+            else if (entry.disc)
+                painter->drawEllipse(QRectF(left, top, kSwatch, kSwatch));
             else
                 painter->drawRect(QRectF(left, top, kSwatch, kSwatch));
             right = left - 16;
@@ -199,6 +202,7 @@ void PlotView::setTraces(std::vector<PlotTrace> traces) {
     for (TraceGraphs& graphs : m_graphs) {
         removeGraph(graphs.lines);
         removeGraph(graphs.dots);
+        removeGraph(graphs.alarms);
     }
     m_graphs.clear();
     m_traces = std::move(traces);
@@ -207,6 +211,8 @@ void PlotView::setTraces(std::vector<PlotTrace> traces) {
         graphs.lines = addGraph(xAxis, yAxis);
         graphs.dots = addGraph(xAxis, yAxis);
         graphs.dots->setLineStyle(QCPGraph::lsNone);
+        graphs.alarms = addGraph(xAxis, yAxis);
+        graphs.alarms->setLineStyle(QCPGraph::lsNone);
         m_graphs.push_back(graphs);
     }
     applyPalette();
@@ -351,6 +357,11 @@ void PlotView::applyPalette() {
 
     const QColor warning = dark ? QColor(255, 120, 100) : QColor(200, 30, 30);
     const QPen warningEdge(dark ? QColor(255, 200, 190) : QColor(120, 0, 0), 1.0);
+    for (TraceGraphs& graphs : m_graphs) {
+        graphs.alarms->setPen(warningEdge);
+        graphs.alarms->setScatterStyle(
+            QCPScatterStyle(QCPScatterStyle::ssDisc, warningEdge.color(), warning, kDotSize + 2));
+    }
     m_marks->markBrush = warning;
     m_marks->markPen = warningEdge;
     m_marks->textColour = text;
@@ -580,6 +591,7 @@ void PlotView::refresh() {
     m_drawnLines = 0;
     m_drawnPoints = 0;
     m_drawnDots = 0;
+    m_drawnAlarms = 0;
     for (std::size_t i = 0; i < m_traces.size(); ++i) {
         QVector<double> lineTimes;
         QVector<double> lineValues;
@@ -620,6 +632,32 @@ void PlotView::refresh() {
         m_graphs[i].lines->setData(lineTimes, lineValues, true);
         m_graphs[i].dots->setData(dotTimes, dotValues, true);
         m_drawnDots += static_cast<int>(dotTimes.size());
+
+        // The readings outside their limits in view, of the shown function, one a pixel column.
+        QVector<double> alarmTimes;
+        QVector<double> alarmValues;
+        const PlotStore& store = *m_traces[i].store;
+        const std::optional<SeriesKey>& key = m_graphs[i].shownKey;
+        if (m_traces[i].visible && key && !store.alarms().empty()) {
+            const double msPerColumn = static_cast<double>(m_range.t1 - m_range.t0) / columns;
+            double lastT = INFINITY;
+            auto series = store.series().rbegin();
+            for (auto it = store.alarms().rbegin(); it != store.alarms().rend(); ++it) {
+                const PlotPoint& p = store.point(*it);
+                if (p.t < m_range.t0) break;
+                if (p.t > m_range.t1 || p.overRange() || lastT - p.t < msPerColumn) continue;
+                while (series != store.series().rend() && series->first > *it) ++series;
+                if (series == store.series().rend()) break;
+                if (!(series->key == *key) || *it >= series->end) continue;
+                alarmTimes.prepend(static_cast<double>(p.t));
+                alarmValues.prepend(p.v * factor);
+                lastT = static_cast<double>(p.t);
+            }
+        }
+        m_graphs[i].alarms->setValueAxis(axis);
+        m_graphs[i].alarms->setVisible(m_traces[i].visible);
+        m_graphs[i].alarms->setData(alarmTimes, alarmValues, true);
+        m_drawnAlarms += static_cast<int>(alarmTimes.size());
     }
     m_drawnPoints += m_drawnDots;
 
@@ -655,6 +693,8 @@ void PlotView::refresh() {
     m_drawnGaps = static_cast<int>(m_shading->gaps.size());
     m_drawnSilences = static_cast<int>(m_shading->silences.size());
     m_marks->key.clear();
+    if (m_drawnAlarms > 0)
+        m_marks->key.push_back({tr("Outside the limits"), m_marks->markBrush, m_marks->markPen, false, true});
     if (m_drawnOverRange > 0)
         m_marks->key.push_back({tr("Over range (OL)"), m_marks->markBrush, m_marks->markPen, true});
     const QPen keyPen(mixColours(palette().color(QPalette::Window),

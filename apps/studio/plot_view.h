@@ -90,6 +90,7 @@ public:
     int drawnOverRange() const { return m_drawnOverRange; }  // over-range marks
     int drawnGaps() const { return m_drawnGaps; }            // without a link
     int drawnSilences() const { return m_drawnSilences; }    // without a reply
+    int drawnAlarms() const { return m_drawnAlarms; }        // readings outside their limits
     // The first value axis' title, and every shown value axis' title in order.
     QString valueAxisTitle() const;
     QStringList valueAxisTitles() const;
@@ -133,6 +134,7 @@ private:
     struct TraceGraphs {
         QCPGraph* lines = nullptr;  // every run of the shown function, NaN between runs
         QCPGraph* dots = nullptr;   // runs of a single reading
+        QCPGraph* alarms = nullptr; // readings outside their limits
         std::optional<SeriesKey> shownKey;
     };
     // A value axis, for one unit.
@@ -175,6 +177,7 @@ private:
     int m_drawnOverRange = 0;
     int m_drawnGaps = 0;
     int m_drawnSilences = 0;
+    int m_drawnAlarms = 0;
 };
 
 }  // namespace studio

@@ -194,10 +194,15 @@ ReadoutView::ReadoutView(QWidget* parent) : QWidget(parent) {
 }
 
 void ReadoutView::showReading(const decoders::TypedReading& reading, const QDateTime& at,
-                              const QString& title) {
+                              const QString& title, const QString& alarm) {
     if (m_held) {
-        m_pending = Pending{reading, at, title};
+        m_pending = Pending{reading, at, title, alarm};
         return;
+    }
+    if (alarm != m_alarm) {
+        m_alarm = alarm;
+        showState();
+        applyColours();
     }
     const QString text = QString::fromStdString(reading.text);
     const qsizetype blank = text.indexOf(' ');
@@ -229,7 +234,7 @@ void ReadoutView::setHeld(bool held) {
     if (!held && m_pending) {
         const Pending latest = *m_pending;
         m_pending.reset();
-        showReading(latest.reading, latest.at, latest.title);
+        showReading(latest.reading, latest.at, latest.title, latest.alarm);
     }
     showState();
     applyColours();
@@ -240,6 +245,7 @@ void ReadoutView::showState() {
     switch (m_mark) {
         case ReadoutMark::Live:
             if (m_held) word = tr("HOLD");
+            if (!m_alarm.isEmpty()) word = m_held ? tr("HOLD · %1").arg(m_alarm) : m_alarm;
             break;
         case ReadoutMark::Connecting: word = tr("CONNECTING"); break;
         case ReadoutMark::NoReply:
@@ -293,8 +299,12 @@ void ReadoutView::applyColours() {
     const QColor full = palette().color(QPalette::Active, QPalette::WindowText);
     const QColor back = palette().color(QPalette::Active, QPalette::Window);
     const QColor greyed = mixColours(full, back, 0.55);
+    // Outside its limits, a live reading is in the alarm colour; the state word says which
+    // limit it passed.
+    const bool dark = isDarkPalette(palette());
+    const QColor alarm = dark ? QColor(255, 110, 95) : QColor(200, 25, 25);
     QPalette text = palette();
-    text.setColor(QPalette::WindowText, live ? full : greyed);
+    text.setColor(QPalette::WindowText, live ? (m_alarm.isEmpty() ? full : alarm) : greyed);
     for (QWidget* label : {static_cast<QWidget*>(m_function), static_cast<QWidget*>(m_value),
                            static_cast<QWidget*>(m_unit)})
         label->setPalette(text);
@@ -304,6 +314,7 @@ void ReadoutView::applyColours() {
         case ReadoutMark::Live:
             // Held: a reading a person chose to keep, at full contrast, marked in violet.
             if (m_held) badge = {QColor(0x6a, 0x1b, 0x9a), Qt::white};
+            if (!m_alarm.isEmpty()) badge = {QColor(0xc6, 0x28, 0x28), Qt::white};
             break;
         case ReadoutMark::Connecting: badge = {QColor(0x15, 0x65, 0xc0), Qt::white}; break;
         case ReadoutMark::NoReply: badge = {QColor(0xf9, 0xa8, 0x25), Qt::black}; break;

@@ -88,9 +88,12 @@ class ReadoutView : public QWidget {
 public:
     explicit ReadoutView(QWidget* parent = nullptr);
 
-    // A new reading, taken at `at`; `title` names its function ("DC voltage").
+    // A new reading, taken at `at`; `title` names its function ("DC voltage"); `alarm`, when
+    // not empty, says which limit it is outside ("ABOVE 12.000 V"): the value is then shown in
+    // the alarm colour and the word beside it.
     void showReading(const decoders::TypedReading& reading, const QDateTime& at,
-                     const QString& title);
+                     const QString& title, const QString& alarm = {});
+    QString alarm() const { return m_alarm; }
     // The state the reading is shown in; `silentFor` counts a meter that does not answer.
     void setMark(ReadoutMark mark, std::chrono::milliseconds silentFor = {});
     ReadoutMark mark() const { return m_mark; }
@@ -127,8 +130,10 @@ private:
         decoders::TypedReading reading;
         QDateTime at;
         QString title;
+        QString alarm;
     };
     std::optional<Pending> m_pending;
+    QString m_alarm;
 };
 
 }  // namespace studio

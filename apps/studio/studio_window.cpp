@@ -12,6 +12,8 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QProcess>
+#include <QSaveFile>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -26,12 +28,14 @@
 
 #include "apps/studio/colours.h"
 #include "apps/studio/connection_dialog.h"
+#include "apps/studio/core/plot_csv.h"
 #include "apps/studio/core/recording_name.h"
 #include "apps/studio/core/value_format.h"
 #include "apps/studio/meter_panel.h"
 #include "apps/studio/plot_view.h"
 #include "apps/wording/messages.h"
 #include "capture/pacing_table.h"
+#include "formats/reading_csv.h"
 #include "platform/serial/port_map.h"
 
 namespace studio {
@@ -95,6 +99,18 @@ StudioWindow::StudioWindow(capture::DecoderFactory& decoders, QSettings& setting
     };
     m_choosePlotExport = [](QWidget* parent, const QString& proposed, QSize onScreen) {
         return PlotExportDialog::ask(parent, proposed, onScreen);
+    };
+    m_chooseLimits = [](QWidget* parent, const QString& meter, const QString& function,
+                        const QString& unit, const LimitsChoice& current) {
+        return LimitsDialog::ask(parent, meter, function, unit, current);
+    };
+    m_chooseDataExport = [](QWidget* parent, const QString& proposed) -> std::optional<DataExport> {
+        QString filter;
+        const QString path = QFileDialog::getSaveFileName(
+            parent, tr("Export plotted data"), proposed,
+            tr("Data in view (*.csv);;All data held (*.csv)"), &filter);
+        if (path.isEmpty()) return std::nullopt;
+        return DataExport{path, filter != tr("All data held (*.csv)")};
     };
     m_chooseName = [](QWidget* parent, const QString& current) -> std::optional<QString> {
         bool ok = false;
@@ -168,6 +184,10 @@ void StudioWindow::buildActions() {
     m_exportAction = add(fileMenu, "actionExportPlot", tr("Export plot…"),
                          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, false);
     connect(m_exportAction, &QAction::triggered, this, &StudioWindow::choosePlotExport);
+    m_exportDataAction = add(fileMenu, "actionExportData", tr("Export plotted data…"),
+                             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)}, false);
+    m_exportDataAction->setToolTip(tr("Save the readings of every meter on the plot as CSV"));
+    connect(m_exportDataAction, &QAction::triggered, this, &StudioWindow::chooseDataExport);
     fileMenu->addSeparator();
     QAction* quit = add(fileMenu, "actionQuit", tr("Quit"), {QKeySequence::Quit}, false);
     connect(quit, &QAction::triggered, this, &QWidget::close);
@@ -191,6 +211,10 @@ void StudioWindow::buildActions() {
     m_relativeAction->setToolTip(tr("Show, plot and count the readings as differences from the "
                                     "current one"));
     connect(m_relativeAction, &QAction::toggled, this, &StudioWindow::setRelative);
+    m_limitsAction = add(captureMenu, "actionLimits", tr("Limits…"),
+                         {QKeySequence(Qt::CTRL | Qt::Key_M)}, false);
+    m_limitsAction->setToolTip(tr("A low and a high limit for the function the meter shows"));
+    connect(m_limitsAction, &QAction::triggered, this, &StudioWindow::chooseLimits);
     m_copyAction = add(viewMenu, "actionCopy", tr("Copy reading"), {QKeySequence::Copy}, true);
     connect(m_copyAction, &QAction::triggered, this, &StudioWindow::copyReading);
     viewMenu->addSeparator();
@@ -319,6 +343,10 @@ void StudioWindow::loadMeters() {
         Meter& meter = makeMeter(entry.connection);
         meter.name = entry.name;
         meter.plotted = entry.plotted;
+        // Limits that do not read are left out rather than half taken.
+        if (auto book = parseLimitBook(entry.limits.toStdString())) meter.limits.setBook(std::move(*book));
+        meter.bell = entry.bell;
+        meter.alarmCommand = entry.command;
     }
     if (m_meters.empty()) makeMeter(loadConnection(m_settings));
     m_current = 0;
@@ -329,7 +357,9 @@ void StudioWindow::saveMeters() {
     if (!m_rememberMeters) return;
     std::vector<SavedMeter> saved;
     for (const auto& meter : m_meters)
-        saved.push_back({meter->session->connection(), meter->name, meter->plotted});
+        saved.push_back({meter->session->connection(), meter->name, meter->plotted,
+                         QString::fromStdString(limitBookText(meter->limits.book())),
+                         meter->bell, meter->alarmCommand});
     saveSavedMeters(m_settings, saved);
 }
 
@@ -682,8 +712,16 @@ void StudioWindow::onReading(Meter& meter, const capture::Reading& reading) {
             if (typed.coupling) typed.text += " " + std::string(decoders::couplingName(*typed.coupling));
         }
     }
+    // The limits hold for the readings as the meter sent them, REL or not.
+    QString alarm;
+    if (!reading.typed.label.empty()) {
+        const LimitCheck check = meter.limits.check({reading.typed.label, reading.typed.unit},
+                                                    reading.typed.value, reading.typed.overload);
+        if (check.outside) alarm = alarmWord(check, reading.typed);
+        if (check.entered) onLimitEntered(meter, reading, check);
+    }
     // The digits first: they are what a person watches.
-    meter.panel->readout()->showReading(typed, at, title);
+    meter.panel->readout()->showReading(typed, at, title, alarm);
     updateReadoutMark(meter);
     // A line without a meaning known here has no function to plot or count.
     if (!typed.label.empty()) {
@@ -694,6 +732,7 @@ void StudioWindow::onReading(Meter& meter, const capture::Reading& reading) {
         point.value = typed.value;
         point.overRange = typed.overload;
         point.resolution = typed.resolution;
+        point.alarm = !alarm.isEmpty();
         meter.store.append(point);
         m_plot->dataChanged();
         meter.stats.add(point.title, typed.unit, typed.overload ? std::nullopt : typed.value,
@@ -707,6 +746,86 @@ void StudioWindow::onReading(Meter& meter, const capture::Reading& reading) {
         }
     }
     emit readingShown(reading.typed, meter);
+}
+
+QString StudioWindow::alarmWord(const LimitCheck& check,
+                                const decoders::TypedReading& reading) const {
+    const QString limit = check.limit ? QString::fromStdString(formatQuantity(
+                                            *check.limit, reading.resolution, reading.unit))
+                                      : QString();
+    switch (check.kind) {
+        case LimitKind::Below: return tr("BELOW %1").arg(limit);
+        case LimitKind::Above: return tr("ABOVE %1").arg(limit);
+        case LimitKind::OverRange: return tr("OVER RANGE");
+        case LimitKind::Inside: break;
+    }
+    return {};
+}
+
+void StudioWindow::onLimitEntered(Meter& meter, const capture::Reading& reading,
+                                  const LimitCheck& check) {
+    const decoders::TypedReading& typed = reading.typed;
+    const QString value = QString::fromStdString(typed.text.empty() ? typed.line : typed.text);
+    const QString limit = check.limit ? QString::fromStdString(formatQuantity(
+                                            *check.limit, typed.resolution, typed.unit))
+                                      : QString();
+    QString text;
+    switch (check.kind) {
+        case LimitKind::Below: text = tr("%1 is below the low limit %2").arg(value, limit); break;
+        case LimitKind::Above: text = tr("%1 is above the high limit %2").arg(value, limit); break;
+        default: text = tr("%1: over range, outside the limits").arg(value); break;
+    }
+    addEvent(text, &meter);
+    if (meter.bell) QApplication::beep();
+    if (meter.alarmCommand.isEmpty()) return;
+    // One run at a time: a command still running is not started again.
+    if (meter.alarmRun) {
+        addEvent(tr("The limit command is still running; not started again"), &meter);
+        return;
+    }
+    const std::int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                reading.time.time_since_epoch())
+                                .count();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const auto kindName = [&] {
+        switch (check.kind) {
+            case LimitKind::Below: return "below";
+            case LimitKind::Above: return "above";
+            default: return "over range";
+        }
+    };
+    environment.insert("LODRIX_METER", meterName(meter));
+    environment.insert("LODRIX_PORT", describeConnection(meter.session->connection()));
+    environment.insert("LODRIX_TIME", QDateTime::fromMSecsSinceEpoch(ms).toString(Qt::ISODateWithMs));
+    environment.insert("LODRIX_FUNCTION", QString::fromStdString(typed.label));
+    environment.insert("LODRIX_VALUE", typed.value && !typed.overload
+                                           ? QString::fromStdString(formats::csvNumber(*typed.value))
+                                           : QString());
+    environment.insert("LODRIX_UNIT", QString::fromStdString(typed.unit));
+    environment.insert("LODRIX_TEXT", value);
+    environment.insert("LODRIX_LIMIT", check.limit ? QString::fromStdString(formats::csvNumber(*check.limit))
+                                                   : QString());
+    environment.insert("LODRIX_OUTSIDE", QString::fromLatin1(kindName()));
+    auto* process = new QProcess(this);
+    meter.alarmRun = process;
+    process->setProcessEnvironment(environment);
+    process->setProgram(meter.alarmCommand.front());
+    process->setArguments(meter.alarmCommand.mid(1));
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    Meter* m = &meter;
+    const QString program = meter.alarmCommand.front();
+    connect(process, &QProcess::errorOccurred, this, [this, m, process, program](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        showProblem(tr("The limit command %1 could not be started: %2").arg(program, process->errorString()), m);
+        process->deleteLater();
+    });
+    connect(process, &QProcess::finished, this, [this, m, process, program](int code, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit || code != 0)
+            addEvent(tr("The limit command %1 failed (exit status %2)").arg(program).arg(code), m);
+        process->deleteLater();
+    });
+    process->start();
 }
 
 QString StudioWindow::functionTitle(const decoders::TypedReading& reading) const {
@@ -979,6 +1098,101 @@ bool StudioWindow::exportPlot(const PlotExport& target) {
                  .arg(QFileInfo(path).fileName())
                  .arg(size.width())
                  .arg(size.height()));
+    return true;
+}
+
+void StudioWindow::chooseLimits() {
+    const Meter& meter = current();
+    const decoders::TypedReading& last = meter.lastReading;
+    if (last.label.empty()) {
+        showNews(tr("No reading yet: the limits are set for the function the meter shows"), &meter);
+        return;
+    }
+    if (!m_chooseLimits) return;
+    LimitsChoice now;
+    now.limits = meter.limits.book().limits({last.label, last.unit}).value_or(Limits{});
+    now.bell = meter.bell;
+    now.command = meter.alarmCommand;
+    const std::optional<LimitsChoice> chosen =
+        m_chooseLimits(this, meterName(meter), functionTitle(last), QString::fromStdString(last.unit), now);
+    if (chosen) setLimits(*chosen);
+}
+
+bool StudioWindow::setLimits(const LimitsChoice& choice) {
+    Meter& meter = current();
+    const decoders::TypedReading& last = meter.lastReading;
+    if (last.label.empty()) {
+        showNews(tr("No reading yet: the limits are set for the function the meter shows"), &meter);
+        return false;
+    }
+    if (!meter.limits.set({last.label, last.unit}, choice.limits)) {
+        showProblem(tr("These limits cannot be set: the low one is above the high one, or one "
+                       "is not a number"),
+                    &meter);
+        return false;
+    }
+    meter.bell = choice.bell;
+    meter.alarmCommand = choice.command;
+    saveMeters();
+    const auto text = [&](const std::optional<double>& limit) {
+        return limit ? QString::fromStdString(formatQuantity(*limit, last.resolution, last.unit))
+                     : tr("none");
+    };
+    addEvent(choice.limits.empty()
+                 ? tr("No limits for %1").arg(functionTitle(last))
+                 : tr("Limits for %1: low %2, high %3")
+                       .arg(functionTitle(last), text(choice.limits.low), text(choice.limits.high)),
+             &meter);
+    return true;
+}
+
+void StudioWindow::chooseDataExport() {
+    if (!m_chooseDataExport) return;
+    if (const std::optional<DataExport> target = m_chooseDataExport(this, proposedPath(".csv")))
+        exportData(*target);
+}
+
+bool StudioWindow::exportData(const DataExport& target) {
+    const QString path = QString::fromStdString(withCsvSuffix(target.path.toStdString()));
+    std::vector<PlotCsvSource> sources;
+    for (const auto& meter : m_meters) {
+        const decoders::MeterFamilyRow* family = meter->session->connection().family();
+        sources.push_back({meterName(*meter).toStdString(),
+                           family ? std::optional(family->family) : std::nullopt, &meter->store});
+    }
+    PlotCsvSpan span = PlotCsvSpan::everything();
+    if (target.visibleOnly) span = {m_plot->visibleRange().t0, m_plot->visibleRange().t1};
+    // Elapsed time from the plot's origin when it shows elapsed time, else from the first
+    // capture's start (or the first reading held).
+    std::optional<std::int64_t> origin = m_plot->elapsedOrigin();
+    for (const auto& meter : m_meters) {
+        if (origin && m_plot->elapsedOrigin()) break;
+        const auto start = meter->captureStart ? meter->captureStart : meter->store.firstTime();
+        if (start && (!origin || *start < *origin)) origin = start;
+    }
+    // Written to a temporary file beside the target and renamed: a failed export leaves no
+    // half file, and a file of that name stays whole until the new one is.
+    QSaveFile file(path);
+    std::size_t rows = 0;
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        const std::string header = plotCsvHeader();
+        written = file.write(header.data(), static_cast<qint64>(header.size())) ==
+                  static_cast<qint64>(header.size());
+        PlotCsvRows reader(std::move(sources), span, origin.value_or(0));
+        std::string row;
+        while (written && reader.next(row)) {
+            written = file.write(row.data(), static_cast<qint64>(row.size())) ==
+                      static_cast<qint64>(row.size());
+            ++rows;
+        }
+    }
+    if (!written || !file.commit()) {
+        showProblem(tr("Cannot save the plotted data to %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    showNews(tr("Plotted data saved: %n row(s) in %1", nullptr, static_cast<int>(rows))
+                 .arg(QFileInfo(path).fileName()));
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "apps/studio/core/plot_store.h"
 #include "apps/studio/core/reading_stats.h"
 #include "apps/studio/events_view.h"
+#include "apps/studio/limits_dialog.h"
 #include "apps/studio/message_bar.h"
 #include "apps/studio/meter.h"
 #include "apps/studio/plot_export_dialog.h"
@@ -51,6 +52,18 @@ public:
     // Asks where and how large to save a picture of the plot; nullopt cancels.
     using PlotExportChooser = std::function<std::optional<PlotExport>(
         QWidget* parent, const QString& proposed, QSize onScreen)>;
+    // Asks for the limits of `function` (in `unit`) of `meter`; nullopt cancels.
+    using LimitsChooser = std::function<std::optional<LimitsChoice>(
+        QWidget* parent, const QString& meter, const QString& function, const QString& unit,
+        const LimitsChoice& current)>;
+    // Asks for the CSV file to save the plotted data to, and whether only the span in view;
+    // nullopt cancels.
+    struct DataExport {
+        QString path;
+        bool visibleOnly = true;
+    };
+    using DataExportChooser =
+        std::function<std::optional<DataExport>(QWidget* parent, const QString& proposed)>;
     // Asks for a meter's new name, showing `current`; nullopt cancels, empty: the default.
     using NameChooser =
         std::function<std::optional<QString>(QWidget* parent, const QString& current)>;
@@ -65,6 +78,8 @@ public:
     void setConnectionChooser(ConnectionChooser chooser) { m_chooseConnection = std::move(chooser); }
     void setPlotExportChooser(PlotExportChooser chooser) { m_choosePlotExport = std::move(chooser); }
     void setNameChooser(NameChooser chooser) { m_chooseName = std::move(chooser); }
+    void setLimitsChooser(LimitsChooser chooser) { m_chooseLimits = std::move(chooser); }
+    void setDataExportChooser(DataExportChooser chooser) { m_chooseDataExport = std::move(chooser); }
 
     // The current meter uses `connection` from now on (stopped first); remembered in the
     // settings unless it is for this run only (given on the command line).
@@ -102,6 +117,12 @@ public:
     QString proposedPath(std::string_view suffix) const;
     // Saves a picture of the plot; false with the reason shown when it cannot.
     bool exportPlot(const PlotExport& target);
+    // Saves the plotted readings of every meter as CSV: the recorder's columns and the meter;
+    // elapsed time as on the plot's elapsed axis. False with the reason shown when it cannot.
+    bool exportData(const DataExport& target);
+    // Sets the limits of the current meter's current function; false with the reason shown
+    // when there is no function yet or the limits are not valid.
+    bool setLimits(const LimitsChoice& choice);
 
     // The large-digits view: the readout alone, full screen.
     void setFullScreenReadout(bool on);
@@ -162,6 +183,11 @@ private:
     void chooseNewMeter();
     void chooseName(Meter& meter);
     void choosePlotExport();
+    void chooseDataExport();
+    void chooseLimits();
+    // A reading left its function's limits: the event, the bell, the command.
+    void onLimitEntered(Meter& meter, const capture::Reading& reading, const LimitCheck& check);
+    QString alarmWord(const LimitCheck& check, const decoders::TypedReading& reading) const;
     void copyReading();
     void clearPlot();
     void setRelative(bool on);
@@ -189,11 +215,15 @@ private:
     ConnectionChooser m_chooseConnection;
     PlotExportChooser m_choosePlotExport;
     NameChooser m_chooseName;
+    LimitsChooser m_chooseLimits;
+    DataExportChooser m_chooseDataExport;
 
     QAction* m_startAction = nullptr;
     QAction* m_recordAction = nullptr;
     QAction* m_journalAction = nullptr;
     QAction* m_exportAction = nullptr;
+    QAction* m_exportDataAction = nullptr;
+    QAction* m_limitsAction = nullptr;
     QAction* m_pauseAction = nullptr;
     QAction* m_clearAction = nullptr;
     QAction* m_resetStatsAction = nullptr;

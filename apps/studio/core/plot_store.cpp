@@ -58,6 +58,7 @@ void PlotStore::append(const PlotReading& reading) {
         if (!reading.value || !std::isfinite(*reading.value)) return;
         v = *reading.value;
     }
+    if (reading.alarm) m_alarms.push_back(m_base + m_points.size());
     m_points.push_back({t, v});
     ++series.end;
     if (m_points.size() > m_capacity) dropOldest();
@@ -66,6 +67,7 @@ void PlotStore::append(const PlotReading& reading) {
 void PlotStore::dropOldest() {
     m_points.pop_front();
     ++m_base;
+    while (!m_alarms.empty() && m_alarms.front() < m_base) m_alarms.pop_front();
     while (!m_series.empty() && m_series.front().end <= m_base && &m_series.front() != &m_series.back())
         m_series.pop_front();
     if (!m_series.empty()) m_series.front().first = std::max(m_series.front().first, m_base);
@@ -123,6 +125,7 @@ void PlotStore::clear() {
     m_series.clear();
     m_gaps.clear();
     m_silences.clear();
+    m_alarms.clear();
     m_breakPending = true;
 }
 
@@ -150,7 +153,8 @@ const PlotSeries* PlotStore::currentSeries() const {
 
 std::size_t PlotStore::bytesUsed() const {
     return m_points.size() * sizeof(PlotPoint) + m_series.size() * sizeof(PlotSeries) +
-           (m_gaps.size() + m_silences.size()) * sizeof(PlotGap);
+           (m_gaps.size() + m_silences.size()) * sizeof(PlotGap) +
+           m_alarms.size() * sizeof(std::uint64_t);
 }
 
 std::vector<PlotPoint> PlotStore::decimate(const PlotSeries& series, std::int64_t t0,

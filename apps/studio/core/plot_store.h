@@ -58,6 +58,7 @@ struct PlotReading {
     std::optional<double> value;    // in key.unit
     bool overRange = false;         // marked as over range; `value` is then ignored
     std::optional<int> resolution;  // power of ten of the last digit, in key.unit
+    bool alarm = false;             // outside the limits set for its function
 };
 
 class PlotStore {
@@ -101,6 +102,8 @@ public:
     // Times the link was there but the meter did not answer.
     const std::deque<PlotGap>& silences() const { return m_silences; }
     const PlotPoint& point(std::uint64_t index) const { return m_points[index - m_base]; }
+    // The indices of the points outside their function's limits, oldest first.
+    const std::deque<std::uint64_t>& alarms() const { return m_alarms; }
     std::optional<std::int64_t> firstTime() const;
     std::optional<std::int64_t> lastTime() const;
     // The series of the latest reading, if any.
@@ -128,6 +131,7 @@ private:
     std::deque<PlotSeries> m_series;
     std::deque<PlotGap> m_gaps;
     std::deque<PlotGap> m_silences;
+    std::deque<std::uint64_t> m_alarms;
     bool m_breakPending = true;
     std::int64_t m_latest = 0;
 };

@@ -103,6 +103,27 @@ TEST(PlotStoreMarks, MarksCountAgainstTheCapacityLikeReadings) {
     EXPECT_EQ(store.firstTime(), 150 * 200);
 }
 
+// Readings outside their limits are known by index, and go with their points.
+TEST(PlotStoreMarks, AlarmsGoWithTheirPoints) {
+    PlotStore store(10);
+    for (int i = 0; i < 25; ++i) {
+        PlotReading r = reading(i * 200, kVolts, i, i == 20);
+        r.alarm = i % 4 == 0;
+        store.append(r);
+    }
+    // Points 15 to 24 are held; of the alarms (0, 4, ... 24) those of 16, 20 and 24; 20 is
+    // an over-range mark and still an alarm.
+    std::vector<std::int64_t> times;
+    for (std::uint64_t index : store.alarms()) times.push_back(store.point(index).t);
+    EXPECT_EQ(times, (std::vector<std::int64_t>{16 * 200, 20 * 200, 24 * 200}));
+    PlotReading none = reading(25 * 200, kVolts, std::nullopt);
+    none.alarm = true;  // nothing stored, nothing marked
+    store.append(none);
+    EXPECT_EQ(store.alarms().size(), 3u);
+    store.clear();
+    EXPECT_TRUE(store.alarms().empty());
+}
+
 TEST(PlotStoreSilences, ASilenceIsShadedApartFromGapsAndBreaksTheSeries) {
     PlotStore store;
     store.append(reading(1000, kVolts, 1.0));

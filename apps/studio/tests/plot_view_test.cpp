@@ -199,6 +199,30 @@ private slots:
         QCOMPARE(view.drawnOverRange(), 6);
     }
 
+    // Readings outside their limits are marked, those of the function shown and in view,
+    // and the key says what the marks are.
+    void readingsOutsideTheLimitsAreMarked() {
+        studio::PlotStore store;
+        for (int i = 0; i < 100; ++i) {
+            studio::PlotReading r = reading(i, m_volts, i % 10 == 0 ? 9.0 : 1.0, false, -3, "DC voltage");
+            r.alarm = i % 10 == 0;
+            store.append(r);
+        }
+        studio::PlotView view(store);
+        view.resize(800, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.refresh();
+        QCOMPARE(view.drawnAlarms(), 10);
+        QVERIFY(view.keyTexts().contains("Outside the limits"));
+        // Another function: its own readings only.
+        const studio::SeriesKey ohms{"OHM", "Ω"};
+        for (int i = 100; i < 120; ++i) store.append(reading(i, ohms, 4700.0, false, 0, "resistance"));
+        view.refresh();
+        QCOMPARE(view.drawnAlarms(), 0);
+        QVERIFY(!view.keyTexts().contains("Outside the limits"));
+    }
+
     void silencesAreShadedApartFromGaps() {
         studio::PlotStore store;
         fill(store, 0, 100, m_volts);

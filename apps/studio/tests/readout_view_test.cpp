@@ -108,6 +108,33 @@ private slots:
         QCOMPARE(view.stateWord(), QString());
     }
 
+    // Outside its limits a live reading is in the alarm colour, the word says which limit;
+    // held, the word says both; the next reading inside clears it. Not live, the state wins.
+    void anAlarmColoursTheValueAndSaysTheLimit() {
+        for (const QPalette& palette : {QPalette(), studio::darkDesktopPalette()}) {
+            studio::ReadoutView view;
+            view.setPalette(palette);
+            view.resize(800, 260);
+            view.show();
+            view.setMark(ReadoutMark::Live);
+            auto* value = view.findChild<studio::DigitLabel*>("valueLabel");
+            view.showReading(millivolts(), QDateTime::currentDateTime(), "DC voltage", "ABOVE 10.000 mV");
+            QCOMPARE(view.stateWord(), QString("ABOVE 10.000 mV"));
+            const QColor alarm = value->palette().color(QPalette::WindowText);
+            QVERIFY(alarm.red() > 2 * alarm.green());
+            QVERIFY(studio::contrastRatio(alarm, palette.color(QPalette::Window)) >= 3.0);
+            view.setHeld(true);
+            QCOMPARE(view.stateWord(), QString("HOLD · ABOVE 10.000 mV"));
+            view.setHeld(false);
+            view.setMark(ReadoutMark::NoLink);
+            QCOMPARE(view.stateWord(), QString("NO LINK"));
+            view.setMark(ReadoutMark::Live);
+            view.showReading(millivolts(), QDateTime::currentDateTime(), "DC voltage");
+            QCOMPARE(view.stateWord(), QString());
+            QCOMPARE(value->palette().color(QPalette::WindowText), palette.color(QPalette::WindowText));
+        }
+    }
+
     // The digits take what the widget gives, and still fit its width.
     void digitsGrowWithTheWidget() {
         studio::ReadoutView view;

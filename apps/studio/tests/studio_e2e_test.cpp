@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "apps/studio/connection_dialog.h"
+#include "apps/studio/core/limits.h"
 #include "apps/studio/message_bar.h"
 #include "apps/studio/meter_panel.h"
 #include "apps/studio/plot_view.h"
@@ -714,6 +715,143 @@ private slots:
         QCOMPARE(window->meterCount(), std::size_t(1));
         m_settings->remove("meters");
         m_settings->remove("connection");
+    }
+
+    // Limits fire exactly on the readings outside them: the readout says which limit in the
+    // alarm colour, the plot marks those points, each excursion is one event and one run of
+    // the command, given as arguments and never through a shell, with the reading in its
+    // environment. The limits are remembered with the meter.
+    void limitsFireOnTheReadingsOutsideThem() {
+        m_settings->remove("meters");
+        m_settings->remove("connection");
+        const char* digits[] = {"1.00000", "2.00000", "4.00000", "5.00000"};
+        QStringList frames;
+        for (const char* d : digits) frames << dcVoltsFrame(d);
+        QVERIFY(startPlayingSim(1, frames));
+        const QString log = path("limit log.txt");
+        QFile::remove(log);
+        {
+            auto window = makeWindow();
+            struct Seen {
+                double value;
+                QString alarm;
+            };
+            std::vector<Seen> seen;
+            connect(window.get(), &studio::StudioWindow::readingShown, window.get(),
+                    [&](const decoders::TypedReading& r) {
+                        seen.push_back({r.value.value_or(NAN), window->readout()->alarm()});
+                    });
+            window->start();
+            QTRY_VERIFY_WITH_TIMEOUT(!seen.empty(), 15000);
+            studio::LimitsChoice choice;
+            choice.limits = {1.5, 4.5};
+            choice.command = {"/bin/sh", "-c",
+                              "printf '%s|%s|%s|%s\\n' \"$LODRIX_VALUE\" \"$LODRIX_OUTSIDE\" "
+                              "\"$LODRIX_LIMIT\" \"$LODRIX_UNIT\" >> \"$1\"",
+                              "sh", log};
+            QString asked;
+            window->setLimitsChooser([&](QWidget*, const QString&, const QString& function,
+                                         const QString& unit, const studio::LimitsChoice&) {
+                asked = function + " [" + unit + "]";
+                return std::optional(choice);
+            });
+            window->findChild<QAction*>("actionLimits")->trigger();
+            QCOMPARE(asked, QString("DC voltage [V]"));
+            const std::size_t from = seen.size();
+            QTRY_VERIFY_WITH_TIMEOUT(seen.size() >= from + 9, 20000);
+            window->stop();
+            int excursions = 0;
+            double before = 3.0;  // inside
+            for (std::size_t i = from; i < seen.size(); ++i) {
+                const double v = seen[i].value;
+                const QString expected = v < 1.5 ? "BELOW 1.50000 V" : v > 4.5 ? "ABOVE 4.50000 V" : "";
+                QCOMPARE(seen[i].alarm, expected);
+                if (!expected.isEmpty() && (before >= 1.5 && before <= 4.5)) ++excursions;
+                before = v;
+            }
+            // The plot marks the readings outside, and only those.
+            int outside = 0;
+            for (std::size_t i = 0; i < window->store().size(); ++i) {
+                const double v = window->store().point(window->store().series().front().first + i).v;
+                if (v < 1.5 || v > 4.5) ++outside;
+            }
+            std::size_t marked = 0;
+            for (std::uint64_t index : window->store().alarms()) {
+                const double v = window->store().point(index).v;
+                QVERIFY(v < 1.5 || v > 4.5);
+                ++marked;
+            }
+            QVERIFY(marked > 0 && static_cast<int>(marked) <= outside);
+            const QString events = window->events()->asText(false);
+            QCOMPARE(events.count("is below the low limit 1.50000 V") +
+                         events.count("is above the high limit 4.50000 V"),
+                     excursions);
+            // One run of the command per excursion (or the event that one still ran), the
+            // reading in its environment.
+            const auto runs = [&] {
+                QFile file(log);
+                if (!file.open(QIODevice::ReadOnly)) return QStringList();
+                return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+            };
+            const int stillRunning = window->events()->asText(false).count("still running");
+            QTRY_COMPARE_WITH_TIMEOUT(runs().size() + stillRunning, excursions, 5000);
+            QVERIFY(!runs().isEmpty());
+            for (const QString& run : runs())
+                QVERIFY2(run == "1|below|1.5|V" || run == "5|above|4.5|V", qPrintable(run));
+        }
+        // Remembered with the meter.
+        auto window = std::make_unique<studio::StudioWindow>(m_decoders, *m_settings);
+        const auto limits = window->meter(0).limits.book().limits({"DCV", "V"});
+        QVERIFY(limits);
+        QCOMPARE(*limits, (studio::Limits{1.5, 4.5}));
+        QCOMPARE(window->meter(0).alarmCommand.last(), log);
+        m_settings->remove("meters");
+        m_settings->remove("connection");
+    }
+
+    // The plotted data of every meter as CSV: the recorder's columns and the meter, a row for
+    // each reading received, in time order.
+    void exportedDataHoldsEveryReadingReceived() {
+        QVERIFY(startPlayingSim(1, {dcVoltsFrame("1.00000"), dcVoltsFrame("2.00000")}));
+        QVERIFY(startPlayingSim(2, {QString::fromStdString(support::replyHex(2, 2, " 4.50000E-2"))}));
+        auto window = std::make_unique<studio::StudioWindow>(m_decoders, *m_settings);
+        window->setMeters({{"", 1, "Tervin2.BmClass2"}, {"", 2, "Tervin2.BmClass2"}},
+                          studio::StudioWindow::Remember::No);
+        window->renameMeter(1, "load, A");
+        window->show();
+        auto* lines = collectLines(*window, window.get());
+        window->start();
+        QTRY_VERIFY_WITH_TIMEOUT((*lines)[&window->meter(0)].size() >= 5 &&
+                                     (*lines)[&window->meter(1)].size() >= 5,
+                                 20000);
+        window->stop();
+        const QString csv = path("plotted");
+        window->setDataExportChooser([&](QWidget*, const QString& proposed) {
+            return std::optional(studio::StudioWindow::DataExport{proposed.isEmpty() ? csv : csv, false});
+        });
+        window->findChild<QAction*>("actionExportData")->trigger();
+        QFile file(csv + ".csv");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList rows = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(rows.value(0), QString("timestamp,elapsed_s,label,quantity,coupling,value,unit,overload,line,meter"));
+        QStringList volts, amps;
+        QString lastTime;
+        for (qsizetype i = 1; i < rows.size(); ++i) {
+            QVERIFY(rows[i].left(23) >= lastTime);  // in time order
+            lastTime = rows[i].left(23);
+            if (rows[i].endsWith(",VX-90 on Com1")) volts << rows[i].section(',', 5, 5);
+            else if (rows[i].endsWith(",\"load, A\"")) amps << rows[i].section(',', 5, 5);
+            else QFAIL(qPrintable(rows[i]));
+        }
+        const auto values = [](const QStringList& shown, double scale) {
+            QStringList out;
+            for (const QString& line : shown) out << QString::number(line.section(',', 1).toDouble() * scale);
+            return out;
+        };
+        QCOMPARE(volts, values((*lines)[&window->meter(0)], 1.0));
+        QCOMPARE(amps, values((*lines)[&window->meter(1)], 1e-3));
+        QVERIFY(rows[1].contains(",DCV,voltage,DC,") || rows[1].contains(",DmA,current,DC,"));
+        QVERIFY(window->findChild<studio::MessageBar*>("newsBar")->text().contains("plotted.csv"));
     }
 
     // Under a Japanese locale the interface comes in Japanese.

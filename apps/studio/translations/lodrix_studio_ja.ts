@@ -93,6 +93,75 @@
     </message>
 </context>
 <context>
+    <name>studio::LimitsDialog</name>
+    <message>
+        <location filename="../limits_dialog.cpp" line="45"/>
+        <location filename="../limits_dialog.cpp" line="47"/>
+        <source>Limits of %1</source>
+        <translation>%1 の制限値</translation>
+    </message>
+    <message>
+        <location filename="../limits_dialog.cpp" line="56"/>
+        <source>none</source>
+        <translation>なし</translation>
+    </message>
+    <message>
+        <location filename="../limits_dialog.cpp" line="63"/>
+        <source>Low:</source>
+        <translation>下限:</translation>
+    </message>
+    <message>
+        <location filename="../limits_dialog.cpp" line="64"/>
+        <source>High:</source>
+        <translation>上限:</translation>
+    </message>
+    <message>
+        <location filename="../limits_dialog.cpp" line="66"/>
+        <source>Ring the bell</source>
+        <translation>ベルを鳴らす</translation>
+    </message>
+    <message>
+        <location filename="../limits_dialog.cpp" line="69"/>
+        <source>Outside:</source>
+        <translation>範囲外のとき:</translation>
+    </message>
+    <message>
+        <location filename="../limits_dialog.cpp" line="73"/>
+        <source>program and arguments (optional)</source>
+        <translation>プログラムと引数（省略可）</translation>
+    </message>
+    <message>
+        <location filename="../limits_dialog.cpp" line="75"/>
+        <source>Run, not through a shell, when a reading leaves the limits. Its environment holds LODRIX_METER, LODRIX_PORT, LODRIX_TIME, LODRIX_FUNCTION, LODRIX_VALUE, LODRIX_UNIT, LODRIX_TEXT, LODRIX_LIMIT and LODRIX_OUTSIDE (below, above or over range).</source>
+        <translation>測定値が制限値を外れたときに、シェルを通さずに実行します。環境変数 LODRIX_METER、LODRIX_PORT、LODRIX_TIME、LODRIX_FUNCTION、LODRIX_VALUE、LODRIX_UNIT、LODRIX_TEXT、LODRIX_LIMIT、LODRIX_OUTSIDE（below、above、over range）が渡されます。</translation>
+    </message>
+    <message>
+        <location filename="../limits_dialog.cpp" line="79"/>
+        <source>Run:</source>
+        <translation>実行:</translation>
+    </message>
+    <message>
+        <location filename="../limits_dialog.cpp" line="80"/>
+        <source>The limits hold for this function of this meter; the bell and the command for all its functions.</source>
+        <translation>制限値はこのメーターのこの機能に適用されます。ベルとコマンドはこのメーターのすべての機能に適用されます。</translation>
+    </message>
+    <message>
+        <location filename="../limits_dialog.cpp" line="114"/>
+        <source>The low limit is not a number: %1</source>
+        <translation>下限が数値ではありません: %1</translation>
+    </message>
+    <message>
+        <location filename="../limits_dialog.cpp" line="115"/>
+        <source>The high limit is not a number: %1</source>
+        <translation>上限が数値ではありません: %1</translation>
+    </message>
+    <message>
+        <location filename="../limits_dialog.cpp" line="116"/>
+        <source>The low limit is above the high one.</source>
+        <translation>下限が上限より大きくなっています。</translation>
+    </message>
+</context>
+<context>
     <name>studio::MessageBar</name>
     <message>
         <location filename="../message_bar.cpp" line="28"/>
@@ -147,39 +216,44 @@
 <context>
     <name>studio::PlotView</name>
     <message>
-        <location filename="../plot_view.cpp" line="662"/>
+        <location filename="../plot_view.cpp" line="702"/>
         <source>No reply</source>
         <translation>応答なし</translation>
     </message>
     <message>
-        <location filename="../plot_view.cpp" line="659"/>
+        <location filename="../plot_view.cpp" line="699"/>
         <source>Over range (OL)</source>
         <translation>オーバーレンジ (OL)</translation>
     </message>
     <message>
-        <location filename="../plot_view.cpp" line="154"/>
-        <location filename="../plot_view.cpp" line="270"/>
+        <location filename="../plot_view.cpp" line="157"/>
+        <location filename="../plot_view.cpp" line="276"/>
         <source>Time</source>
         <translation>時刻</translation>
     </message>
     <message>
-        <location filename="../plot_view.cpp" line="184"/>
+        <location filename="../plot_view.cpp" line="187"/>
         <source>OL</source>
         <translation>OL</translation>
     </message>
     <message>
-        <location filename="../plot_view.cpp" line="270"/>
+        <location filename="../plot_view.cpp" line="276"/>
         <source>Elapsed time</source>
         <translation>経過時間</translation>
     </message>
     <message>
-        <location filename="../plot_view.cpp" line="663"/>
+        <location filename="../plot_view.cpp" line="697"/>
+        <source>Outside the limits</source>
+        <translation>制限値外</translation>
+    </message>
+    <message>
+        <location filename="../plot_view.cpp" line="703"/>
         <source>No link</source>
         <translation>接続なし</translation>
     </message>
     <message>
-        <location filename="../plot_view.cpp" line="697"/>
-        <location filename="../plot_view.cpp" line="702"/>
+        <location filename="../plot_view.cpp" line="737"/>
+        <location filename="../plot_view.cpp" line="742"/>
         <source>cannot draw the picture</source>
         <translation>画像を描画できません</translation>
     </message>
@@ -192,37 +266,42 @@
         <translation>まだ測定値がありません</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="213"/>
+        <location filename="../readout_view.cpp" line="218"/>
         <source>Line: %1</source>
         <translation>行: %1</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="215"/>
+        <location filename="../readout_view.cpp" line="220"/>
         <source>Reading of %1</source>
         <translation>%1 の測定値</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="242"/>
+        <location filename="../readout_view.cpp" line="247"/>
         <source>HOLD</source>
         <translation>ホールド</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="244"/>
+        <location filename="../readout_view.cpp" line="248"/>
+        <source>HOLD · %1</source>
+        <translation>ホールド · %1</translation>
+    </message>
+    <message>
+        <location filename="../readout_view.cpp" line="250"/>
         <source>CONNECTING</source>
         <translation>接続中</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="246"/>
+        <location filename="../readout_view.cpp" line="252"/>
         <source>NO REPLY %1 s</source>
         <translation>応答なし %1 秒</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="248"/>
+        <location filename="../readout_view.cpp" line="254"/>
         <source>NO LINK</source>
         <translation>リンクなし</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="249"/>
+        <location filename="../readout_view.cpp" line="255"/>
         <source>STOPPED</source>
         <translation>停止</translation>
     </message>
@@ -273,408 +352,526 @@
 <context>
     <name>studio::StudioWindow</name>
     <message>
-        <location filename="../studio_window.cpp" line="66"/>
+        <location filename="../studio_window.cpp" line="70"/>
         <source>voltage</source>
         <translation>電圧</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="67"/>
+        <location filename="../studio_window.cpp" line="71"/>
         <source>current</source>
         <translation>電流</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="68"/>
+        <location filename="../studio_window.cpp" line="72"/>
         <source>resistance</source>
         <translation>抵抗</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="69"/>
+        <location filename="../studio_window.cpp" line="73"/>
         <source>capacitance</source>
         <translation>静電容量</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="70"/>
+        <location filename="../studio_window.cpp" line="74"/>
         <source>frequency</source>
         <translation>周波数</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="71"/>
+        <location filename="../studio_window.cpp" line="75"/>
         <source>temperature</source>
         <translation>温度</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="72"/>
+        <location filename="../studio_window.cpp" line="76"/>
         <source>duty cycle</source>
         <translation>デューティ比</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="73"/>
+        <location filename="../studio_window.cpp" line="77"/>
         <source>percent</source>
         <translation>パーセント</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="74"/>
+        <location filename="../studio_window.cpp" line="78"/>
         <source>level</source>
         <translation>レベル</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="75"/>
+        <location filename="../studio_window.cpp" line="79"/>
         <source>diode</source>
         <translation>ダイオード</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="76"/>
+        <location filename="../studio_window.cpp" line="80"/>
         <source>continuity</source>
         <translation>導通</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="89"/>
+        <location filename="../studio_window.cpp" line="93"/>
         <source>Record to</source>
         <translation>記録先</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="90"/>
+        <location filename="../studio_window.cpp" line="94"/>
         <source>CSV files (*.csv);;All files (*)</source>
         <translation>CSV ファイル (*.csv);;すべてのファイル (*)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="102"/>
+        <location filename="../studio_window.cpp" line="110"/>
+        <source>Export plotted data</source>
+        <translation>グラフのデータを書き出し</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="111"/>
+        <source>Data in view (*.csv);;All data held (*.csv)</source>
+        <translation>表示中のデータ (*.csv);;保持している全データ (*.csv)</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="113"/>
+        <source>All data held (*.csv)</source>
+        <translation>保持している全データ (*.csv)</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="118"/>
         <source>Rename meter</source>
         <translation>メーターの名前を変更</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="102"/>
+        <location filename="../studio_window.cpp" line="118"/>
         <source>Name (empty: the model and the port):</source>
         <translation>名前（空欄のときは機種とポート）:</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="131"/>
+        <location filename="../studio_window.cpp" line="147"/>
         <source>Capture</source>
         <translation>取込</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="134"/>
+        <location filename="../studio_window.cpp" line="150"/>
         <source>&amp;File</source>
         <translation>ファイル(&amp;F)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="135"/>
+        <location filename="../studio_window.cpp" line="151"/>
         <source>&amp;Capture</source>
         <translation>取り込み(&amp;C)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="136"/>
+        <location filename="../studio_window.cpp" line="152"/>
         <source>&amp;View</source>
         <translation>表示(&amp;V)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="148"/>
-        <location filename="../studio_window.cpp" line="398"/>
-        <location filename="../studio_window.cpp" line="796"/>
+        <location filename="../studio_window.cpp" line="164"/>
+        <location filename="../studio_window.cpp" line="428"/>
+        <location filename="../studio_window.cpp" line="915"/>
         <source>Start</source>
         <translation>開始</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="151"/>
-        <location filename="../studio_window.cpp" line="389"/>
+        <location filename="../studio_window.cpp" line="167"/>
+        <location filename="../studio_window.cpp" line="419"/>
         <source>Connection…</source>
         <translation>接続…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="154"/>
+        <location filename="../studio_window.cpp" line="170"/>
         <source>Add meter…</source>
         <translation>メーターを追加…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="156"/>
+        <location filename="../studio_window.cpp" line="172"/>
         <source>Capture one more meter in this window</source>
         <translation>このウィンドウでもう 1 台のメーターを取り込みます</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="159"/>
-        <location filename="../studio_window.cpp" line="478"/>
+        <location filename="../studio_window.cpp" line="175"/>
+        <location filename="../studio_window.cpp" line="508"/>
         <source>Record…</source>
         <translation>記録…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="163"/>
+        <location filename="../studio_window.cpp" line="179"/>
         <source>With link journal</source>
         <translation>通信ログも記録</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="165"/>
+        <location filename="../studio_window.cpp" line="181"/>
         <source>Also record every byte of the link in a journal beside the CSV file</source>
         <translation>通信の全バイトを CSV ファイルの隣の通信ログにも記録します</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="168"/>
+        <location filename="../studio_window.cpp" line="184"/>
         <source>Export plot…</source>
         <translation>グラフを書き出し…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="172"/>
+        <location filename="../studio_window.cpp" line="187"/>
+        <source>Export plotted data…</source>
+        <translation>グラフのデータを書き出し…</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="189"/>
+        <source>Save the readings of every meter on the plot as CSV</source>
+        <translation>グラフ上のすべてのメーターの測定値を CSV で保存します</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="192"/>
         <source>Quit</source>
         <translation>終了</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="175"/>
+        <location filename="../studio_window.cpp" line="195"/>
         <source>Pause plot</source>
         <translation>グラフを一時停止</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="178"/>
+        <location filename="../studio_window.cpp" line="198"/>
         <source>Clear plot</source>
         <translation>グラフを消去</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="181"/>
+        <location filename="../studio_window.cpp" line="201"/>
         <source>Reset statistics</source>
         <translation>統計をリセット</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="184"/>
+        <location filename="../studio_window.cpp" line="204"/>
         <source>Hold</source>
         <translation>ホールド</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="186"/>
+        <location filename="../studio_window.cpp" line="206"/>
         <source>Keep the reading shown; the plot and the recording go on</source>
         <translation>表示中の測定値を保持します。グラフと記録は続きます</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="188"/>
+        <location filename="../studio_window.cpp" line="208"/>
         <source>Relative (Δ)</source>
         <translation>相対値 (Δ)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="191"/>
+        <location filename="../studio_window.cpp" line="211"/>
         <source>Show, plot and count the readings as differences from the current one</source>
         <translation>以降の測定値を現在の値との差として表示・グラフ化・集計します</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="194"/>
+        <location filename="../studio_window.cpp" line="214"/>
+        <source>Limits…</source>
+        <translation>制限値…</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="216"/>
+        <source>A low and a high limit for the function the meter shows</source>
+        <translation>メーターが表示している機能の下限と上限</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="218"/>
         <source>Copy reading</source>
         <translation>測定値をコピー</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="207"/>
+        <location filename="../studio_window.cpp" line="231"/>
         <source>Elapsed time</source>
         <translation>経過時間</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="210"/>
+        <location filename="../studio_window.cpp" line="234"/>
         <source>Time on the plot since the capture started, in place of the time of day</source>
         <translation>グラフの時刻を時刻ではなく取り込み開始からの経過時間で表示します</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="380"/>
+        <location filename="../studio_window.cpp" line="410"/>
         <source>Show on plot</source>
         <translation>グラフに表示</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="386"/>
+        <location filename="../studio_window.cpp" line="416"/>
         <source>Rename…</source>
         <translation>名前を変更…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="393"/>
+        <location filename="../studio_window.cpp" line="423"/>
         <source>Remove</source>
         <translation>削除</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="450"/>
+        <location filename="../studio_window.cpp" line="480"/>
         <source>%1 on %2</source>
         <translation>%2 の %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="455"/>
+        <location filename="../studio_window.cpp" line="485"/>
         <source>REC</source>
         <translation>記録中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="456"/>
+        <location filename="../studio_window.cpp" line="486"/>
         <source>not on the plot</source>
         <translation>グラフに非表示</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="558"/>
-        <location filename="../studio_window.cpp" line="941"/>
+        <location filename="../studio_window.cpp" line="588"/>
+        <location filename="../studio_window.cpp" line="1060"/>
         <source>%1 is captured in this window already</source>
         <translation>%1 はこのウィンドウですでに取り込んでいます</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="566"/>
+        <location filename="../studio_window.cpp" line="596"/>
         <source>Meter added: %1</source>
         <translation>メーターを追加しました: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="596"/>
+        <location filename="../studio_window.cpp" line="626"/>
         <source>Meter removed: %1</source>
         <translation>メーターを削除しました: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="620"/>
+        <location filename="../studio_window.cpp" line="650"/>
         <source>%1 — Lodrix Studio</source>
         <translation>%1 — Lodrix Studio</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="674"/>
+        <location filename="../studio_window.cpp" line="704"/>
         <source>Relative off: the function changed</source>
         <translation>相対値を解除しました: 機能が変わりました</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="677"/>
+        <location filename="../studio_window.cpp" line="707"/>
         <source>Δ %1 from %2</source>
         <translation>Δ %1 (基準 %2)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="802"/>
-        <location filename="../studio_window.cpp" line="1074"/>
+        <location filename="../studio_window.cpp" line="757"/>
+        <source>BELOW %1</source>
+        <translation>下限 %1 未満</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="758"/>
+        <source>ABOVE %1</source>
+        <translation>上限 %1 超過</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="759"/>
+        <source>OVER RANGE</source>
+        <translation>オーバーレンジ</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="774"/>
+        <source>%1 is below the low limit %2</source>
+        <translation>%1 は下限 %2 を下回っています</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="775"/>
+        <source>%1 is above the high limit %2</source>
+        <translation>%1 は上限 %2 を上回っています</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="776"/>
+        <source>%1: over range, outside the limits</source>
+        <translation>%1: オーバーレンジ、制限値外</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="783"/>
+        <source>The limit command is still running; not started again</source>
+        <translation>制限値のコマンドがまだ実行中のため、再実行しません</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="820"/>
+        <source>The limit command %1 could not be started: %2</source>
+        <translation>制限値のコマンド %1 を開始できません: %2</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="825"/>
+        <source>The limit command %1 failed (exit status %2)</source>
+        <translation>制限値のコマンド %1 が失敗しました（終了ステータス %2）</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="921"/>
+        <location filename="../studio_window.cpp" line="1288"/>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="890"/>
+        <location filename="../studio_window.cpp" line="1009"/>
         <source>Recording to %1</source>
         <translation>%1 に記録しています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="891"/>
+        <location filename="../studio_window.cpp" line="1010"/>
         <source>Recording to %1, link journal %2</source>
         <translation>%1 に記録しています(リンクジャーナル %2)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="908"/>
+        <location filename="../studio_window.cpp" line="1027"/>
         <source>Recording saved: 1 row in %1</source>
         <translation>記録を保存しました: %1 に 1 行</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="909"/>
+        <location filename="../studio_window.cpp" line="1028"/>
         <source>Recording saved: %1 rows in %2</source>
         <translation>記録を保存しました: %2 に %1 行</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="975"/>
+        <location filename="../studio_window.cpp" line="1094"/>
         <source>Cannot save the plot to %1: %2</source>
         <translation>グラフを %1 に保存できません: %2</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="978"/>
+        <location filename="../studio_window.cpp" line="1097"/>
         <source>Plot saved: %1 (%2 × %3 px)</source>
         <translation>グラフを保存しました: %1 (%2 × %3 px)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1013"/>
+        <location filename="../studio_window.cpp" line="1108"/>
+        <location filename="../studio_window.cpp" line="1125"/>
+        <source>No reading yet: the limits are set for the function the meter shows</source>
+        <translation>まだ測定値がありません。制限値はメーターが表示している機能に設定します</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="1129"/>
+        <source>These limits cannot be set: the low one is above the high one, or one is not a number</source>
+        <translation>この制限値は設定できません。下限が上限より大きいか、数値ではありません</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="1139"/>
+        <source>none</source>
+        <translation>なし</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="1142"/>
+        <source>No limits for %1</source>
+        <translation>%1 の制限値なし</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="1143"/>
+        <source>Limits for %1: low %2, high %3</source>
+        <translation>%1 の制限値: 下限 %2、上限 %3</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="1191"/>
+        <source>Cannot save the plotted data to %1: %2</source>
+        <translation>グラフのデータを %1 に保存できません: %2</translation>
+    </message>
+    <message numerus="yes">
+        <location filename="../studio_window.cpp" line="1194"/>
+        <source>Plotted data saved: %n row(s) in %1</source>
+        <translation>
+            <numerusform>グラフのデータを保存しました: %1 に %n 行</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="1227"/>
         <source>Relative off</source>
         <translation>相対値を解除しました</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1021"/>
+        <location filename="../studio_window.cpp" line="1235"/>
         <source>No reading with a value to be relative to</source>
         <translation>基準にできる値のある測定値がありません</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1026"/>
+        <location filename="../studio_window.cpp" line="1240"/>
         <source>Relative to %1</source>
         <translation>%1 を基準にした相対値</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="787"/>
+        <location filename="../studio_window.cpp" line="906"/>
         <source>Recording stopped: writing the CSV file failed: %1</source>
         <translation>記録を停止しました: CSV ファイルに書き込めません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="734"/>
+        <location filename="../studio_window.cpp" line="853"/>
         <source>%1; trying again every %2 s</source>
         <translation>%1 %2 秒ごとに再接続を試みます。</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="745"/>
+        <location filename="../studio_window.cpp" line="864"/>
         <source>Link back after %1 s</source>
         <translation>%1 秒後に接続が戻りました</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="751"/>
+        <location filename="../studio_window.cpp" line="870"/>
         <source>The meter on %1 has not answered for %2 s. Check that it is switched on, that its PC link (RS-232 output) is enabled, that the cable is plugged in at both ends, and that this is its port (Connection…).</source>
         <translation>%1 のメーターが %2 秒間応答しません。電源が入っているか、PC リンク(RS-232 出力)が有効か、ケーブルが両端で接続されているか、このポートで正しいか(接続…)を確認してください。</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="770"/>
+        <location filename="../studio_window.cpp" line="889"/>
         <source>The meter answers again</source>
         <translation>メーターが再び応答しています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="788"/>
+        <location filename="../studio_window.cpp" line="907"/>
         <source>Recording stopped: writing the journal failed: %1</source>
         <translation>記録を停止しました: 通信ログに書き込めません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="398"/>
-        <location filename="../studio_window.cpp" line="796"/>
+        <location filename="../studio_window.cpp" line="428"/>
+        <location filename="../studio_window.cpp" line="915"/>
         <source>Stop</source>
         <translation>停止</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="801"/>
+        <location filename="../studio_window.cpp" line="920"/>
         <source>%1 (%2)</source>
         <translation>%1 (%2)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="806"/>
+        <location filename="../studio_window.cpp" line="925"/>
         <source>Reconnecting every %1 s</source>
         <translation>%1 秒ごとに再接続中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="808"/>
+        <location filename="../studio_window.cpp" line="927"/>
         <source>Capturing</source>
         <translation>取込中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="810"/>
+        <location filename="../studio_window.cpp" line="929"/>
         <source>Stopped</source>
         <translation>停止中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="831"/>
+        <location filename="../studio_window.cpp" line="950"/>
         <source>replies %1 · time-outs %2 · dropped frames %3 · discarded bytes %4</source>
         <translation>応答 %1 · タイムアウト %2 · 破棄フレーム %3 · 破棄バイト %4</translation>
     </message>
     <message numerus="yes">
-        <location filename="../studio_window.cpp" line="846"/>
+        <location filename="../studio_window.cpp" line="965"/>
         <source>Recording %1 · %n row(s) · %2</source>
         <translation>
             <numerusform>記録中 %1 · %n 行 · %2</numerusform>
         </translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="876"/>
+        <location filename="../studio_window.cpp" line="995"/>
         <source>Cannot record: the CSV file and the link journal would be one file, %1</source>
         <translation>記録できません: CSV ファイルと通信ログが同じファイル %1 になります</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="525"/>
-        <location filename="../studio_window.cpp" line="879"/>
+        <location filename="../studio_window.cpp" line="555"/>
+        <location filename="../studio_window.cpp" line="998"/>
         <source>Cannot record: %1</source>
         <translation>記録できません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="197"/>
+        <location filename="../studio_window.cpp" line="221"/>
         <source>Statistics</source>
         <translation>統計</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="200"/>
-        <location filename="../studio_window.cpp" line="263"/>
+        <location filename="../studio_window.cpp" line="224"/>
+        <location filename="../studio_window.cpp" line="287"/>
         <source>Events</source>
         <translation>出来事の一覧</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="203"/>
+        <location filename="../studio_window.cpp" line="227"/>
         <source>Large digits, full screen</source>
         <translation>大きな数字で全画面表示</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="478"/>
+        <location filename="../studio_window.cpp" line="508"/>
         <source>Stop recording</source>
         <translation>記録を停止</translation>
     </message>

@@ -1,0 +1,145 @@
+#include "apps/studio/limits_dialog.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <cmath>
+
+#include "formats/reading_csv.h"
+
+namespace studio {
+namespace {
+
+QString limitText(const std::optional<double>& limit) {
+    return limit ? QString::fromStdString(formats::csvNumber(*limit)) : QString();
+}
+
+// The arguments as one line that QProcess::splitCommand reads back: quoted where needed.
+QString commandLine(const QStringList& command) {
+    QStringList parts;
+    for (const QString& argument : command) {
+        if (!argument.isEmpty() && !argument.contains(QRegularExpression(R"([\s"])"))) {
+            parts << argument;
+        } else {
+            QString quoted = argument;
+            quoted.replace('"', QStringLiteral("\"\"\""));
+            parts << '"' + quoted + '"';
+        }
+    }
+    return parts.join(' ');
+}
+
+}  // namespace
+
+LimitsDialog::LimitsDialog(const QString& meter, const QString& function, const QString& unit,
+                           const LimitsChoice& current, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName("limitsDialog");
+    setWindowTitle(tr("Limits of %1").arg(meter));
+    auto* form = new QFormLayout(this);
+    auto* heading = new QLabel(tr("Limits of %1").arg(function), this);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    form->addRow(heading);
+
+    const auto limitRow = [&](QLineEdit*& edit, const char* name, const std::optional<double>& value) {
+        edit = new QLineEdit(limitText(value), this);
+        edit->setObjectName(name);
+        edit->setPlaceholderText(tr("none"));
+        auto* row = new QHBoxLayout;
+        row->addWidget(edit, 1);
+        row->addWidget(new QLabel(unit, this));
+        connect(edit, &QLineEdit::textChanged, this, &LimitsDialog::check);
+        return row;
+    };
+    form->addRow(tr("Low:"), limitRow(m_low, "lowLimit", current.limits.low));
+    form->addRow(tr("High:"), limitRow(m_high, "highLimit", current.limits.high));
+
+    m_bell = new QCheckBox(tr("Ring the bell"), this);
+    m_bell->setObjectName("limitBell");
+    m_bell->setChecked(current.bell);
+    form->addRow(tr("Outside:"), m_bell);
+    m_command = new QLineEdit(commandLine(current.command), this);
+    m_command->setObjectName("limitCommand");
+    m_command->setMinimumWidth(360);
+    m_command->setPlaceholderText(tr("program and arguments (optional)"));
+    m_command->setToolTip(
+        tr("Run, not through a shell, when a reading leaves the limits. Its environment holds "
+           "LODRIX_METER, LODRIX_PORT, LODRIX_TIME, LODRIX_FUNCTION, LODRIX_VALUE, "
+           "LODRIX_UNIT, LODRIX_TEXT, LODRIX_LIMIT and LODRIX_OUTSIDE (below, above or "
+           "over range)."));
+    form->addRow(tr("Run:"), m_command);
+    auto* note = new QLabel(tr("The limits hold for this function of this meter; the bell and "
+                               "the command for all its functions."),
+                            this);
+    note->setWordWrap(true);
+    form->addRow(note);
+    m_problem = new QLabel(this);
+    m_problem->setObjectName("limitsProblem");
+    m_problem->setWordWrap(true);
+    QFont problemFont = m_problem->font();
+    problemFont.setBold(true);
+    m_problem->setFont(problemFont);
+    form->addRow(m_problem);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_ok = buttons->button(QDialogButtonBox::Ok);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    check();
+}
+
+std::optional<std::optional<double>> LimitsDialog::parseLimit(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return std::optional<double>();
+    bool ok = false;
+    double value = QLocale::c().toDouble(trimmed, &ok);
+    if (!ok) value = QLocale().toDouble(trimmed, &ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return std::optional<double>(value);
+}
+
+QString LimitsDialog::problem() const {
+    const auto low = parseLimit(m_low->text());
+    const auto high = parseLimit(m_high->text());
+    if (!low) return tr("The low limit is not a number: %1").arg(m_low->text().trimmed());
+    if (!high) return tr("The high limit is not a number: %1").arg(m_high->text().trimmed());
+    if (*low && *high && **low > **high) return tr("The low limit is above the high one.");
+    return {};
+}
+
+void LimitsDialog::check() {
+    const QString text = problem();
+    m_problem->setText(text);
+    m_problem->setVisible(!text.isEmpty());
+    m_ok->setEnabled(text.isEmpty());
+}
+
+std::optional<LimitsChoice> LimitsDialog::chosen() const {
+    if (!problem().isEmpty()) return std::nullopt;
+    LimitsChoice choice;
+    choice.limits.low = *parseLimit(m_low->text());
+    choice.limits.high = *parseLimit(m_high->text());
+    choice.bell = m_bell->isChecked();
+    choice.command = QProcess::splitCommand(m_command->text());
+    return choice;
+}
+
+std::optional<LimitsChoice> LimitsDialog::ask(QWidget* parent, const QString& meter,
+                                              const QString& function, const QString& unit,
+                                              const LimitsChoice& current) {
+    LimitsDialog dialog(meter, function, unit, current, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.chosen();
+}
+
+}  // namespace studio
