@@ -9,10 +9,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "apps/studio/core/computed_channel.h"
 #include "apps/studio/core/limits.h"
 #include "apps/studio/core/plot_store.h"
 #include "apps/studio/core/reading_stats.h"
+#include "capture/recording.h"
 #include "capture/session.h"
 #include "decoders/reading/typed_reading.h"
 
@@ -51,6 +54,26 @@ struct Meter {
     QPointer<QProcess> alarmRun;  // the command while it runs
     QString silenceText;         // what to check, while it does not answer
     bool statsDirty = false;     // the statistics changed since shown
+    MeterPanel* panel = nullptr;
+    StatsView* statsTable = nullptr;
+};
+
+// A channel computed from the readings of one or two meters (a product, a ratio, one meter
+// scaled and offset), shown, plotted, counted and recorded like a meter, with its panel and
+// its statistics table.
+struct Channel {
+    explicit Channel(ChannelRecipe recipe) : computed(std::move(recipe)) {}
+    ComputedChannel computed;
+    Meter* a = nullptr;
+    Meter* b = nullptr;  // none when scaled
+    PlotStore store;
+    StatsBook stats;
+    bool plotted = true;
+    std::size_t colour = 0;
+    bool statsDirty = false;
+    QString title;  // "input power = VX-90 on Com1 × load"
+    capture::Recording recording;
+    std::int64_t recordingStart = 0;  // ms since the epoch
     MeterPanel* panel = nullptr;
     StatsView* statsTable = nullptr;
 };

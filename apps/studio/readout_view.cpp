@@ -215,7 +215,8 @@ void ReadoutView::showReading(const decoders::TypedReading& reading, const QDate
     }
     m_function->setText(title);
     m_caption->setTexts(
-        tr("Line: %1").arg(withoutLineEnd(QString::fromStdString(reading.line))),
+        reading.line.empty() ? QString()
+                             : tr("Line: %1").arg(withoutLineEnd(QString::fromStdString(reading.line))),
         // To the second: at a reading every 200 ms the text is laid out anew once a second.
         tr("Reading of %1").arg(at.toString("yyyy-MM-dd HH:mm:ss")));
 }

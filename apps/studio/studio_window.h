@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "apps/studio/channel_dialog.h"
 #include "apps/studio/connection.h"
 #include "apps/studio/core/plot_store.h"
 #include "apps/studio/core/reading_stats.h"
@@ -64,6 +65,9 @@ public:
     };
     using DataExportChooser =
         std::function<std::optional<DataExport>(QWidget* parent, const QString& proposed)>;
+    // Asks for a computed channel of the meters named; nullopt cancels.
+    using ChannelChooser = std::function<std::optional<ChannelSetup>(
+        QWidget* parent, const QStringList& meters, const QStringList& units)>;
     // Asks for a meter's new name, showing `current`; nullopt cancels, empty: the default.
     using NameChooser =
         std::function<std::optional<QString>(QWidget* parent, const QString& current)>;
@@ -78,6 +82,7 @@ public:
     void setConnectionChooser(ConnectionChooser chooser) { m_chooseConnection = std::move(chooser); }
     void setPlotExportChooser(PlotExportChooser chooser) { m_choosePlotExport = std::move(chooser); }
     void setNameChooser(NameChooser chooser) { m_chooseName = std::move(chooser); }
+    void setChannelChooser(ChannelChooser chooser) { m_chooseChannel = std::move(chooser); }
     void setLimitsChooser(LimitsChooser chooser) { m_chooseLimits = std::move(chooser); }
     void setDataExportChooser(DataExportChooser chooser) { m_chooseDataExport = std::move(chooser); }
 
@@ -92,6 +97,16 @@ public:
     // when another meter of the window uses that port already.
     Meter* addMeter(const capture::Connection& connection);
     void removeMeter(std::size_t index);
+    // Adds a computed channel of the meters at `setup.a` (and `setup.b`); nullptr with the
+    // reason shown when they are not meters of the window.
+    Channel* addChannel(const ChannelSetup& setup);
+    void removeChannel(std::size_t index);
+    std::size_t channelCount() const { return m_channels.size(); }
+    Channel& channel(std::size_t index) { return *m_channels.at(index); }
+    // Records the channel's values to `csvPath` (".csv" added when it has no suffix); false
+    // with the reason shown when it cannot.
+    bool startChannelRecording(std::size_t index, const QString& csvPath);
+    void stopChannelRecording(std::size_t index);
     void renameMeter(std::size_t index, const QString& name);
     void setMeterPlotted(std::size_t index, bool plotted);
     std::size_t meterCount() const { return m_meters.size(); }
@@ -155,6 +170,15 @@ private:
     Meter& makeMeter(const capture::Connection& connection);
     void makeSession(Meter& meter, const capture::Connection& connection);
     void fillMeterMenu(Meter& meter);
+    void fillChannelMenu(Channel& channel);
+    std::size_t nextColour() const;
+    void loadChannels();
+    void saveChannels();
+    void chooseNewChannel();
+    void feedChannels(const Meter& meter, const capture::Reading& reading);
+    void showChannelValue(Channel& channel, const ChannelValue& value);
+    void stopRecording(Channel& channel);
+    void updateChannelMark(Channel& channel);
     void arrangeMeters();
     void loadMeters();
     void saveMeters();
@@ -215,6 +239,8 @@ private:
     ConnectionChooser m_chooseConnection;
     PlotExportChooser m_choosePlotExport;
     NameChooser m_chooseName;
+    ChannelChooser m_chooseChannel;
+    std::vector<std::unique_ptr<Channel>> m_channels;
     LimitsChooser m_chooseLimits;
     DataExportChooser m_chooseDataExport;
 
@@ -230,6 +256,7 @@ private:
     QAction* m_copyAction = nullptr;
     QAction* m_connectionAction = nullptr;
     QAction* m_addMeterAction = nullptr;
+    QAction* m_addChannelAction = nullptr;
     QAction* m_statsAction = nullptr;
     QAction* m_eventsAction = nullptr;
     QAction* m_fullScreenAction = nullptr;

@@ -854,6 +854,100 @@ private slots:
         QVERIFY(window->findChild<studio::MessageBar*>("newsBar")->text().contains("plotted.csv"));
     }
 
+    // A computed channel: each value is the product of two readings at most the tolerance
+    // apart, none where a reading was over range; plotted and recorded like a meter, and
+    // remembered with the meters.
+    void computedChannelIsTheProductOfPairedReadings() {
+        m_settings->remove("meters");
+        m_settings->remove("connection");
+        m_settings->remove("channels");
+        QVERIFY(startPlayingSim(1, {dcVoltsFrame("1.00000"), dcVoltsFrame("2.00000"),
+                                    dcVoltsFrame("9.99999", 1)}));
+        QVERIFY(startPlayingSim(2, {QString::fromStdString(support::replyHex(2, 2, " 5.00000E-2")),
+                                    QString::fromStdString(support::replyHex(2, 2, " 2.50000E-2"))}));
+        const QString csv = path("power.csv");
+        QFile::remove(csv);
+        {
+            auto window = std::make_unique<studio::StudioWindow>(m_decoders, *m_settings);
+            window->setConnection({"", 1, "Tervin2.BmClass2"});
+            window->setConnectionChooser([](QWidget*, const capture::Connection&) {
+                return std::optional(capture::Connection{"", 2, "Tervin2.BmClass2"});
+            });
+            window->findChild<QAction*>("actionAddMeter")->trigger();
+            QCOMPARE(window->meterCount(), std::size_t(2));
+            window->setChannelChooser([](QWidget*, const QStringList& meters, const QStringList&) {
+                studio::ChannelSetup setup;
+                setup.recipe.name = "input power";
+                setup.recipe.unit = "W";
+                setup.recipe.toleranceMs = 150;
+                setup.a = 0;
+                setup.b = 1;
+                return meters.size() == 2 ? std::optional(setup) : std::nullopt;
+            });
+            window->findChild<QAction*>("actionAddChannel")->trigger();
+            QCOMPARE(window->channelCount(), std::size_t(1));
+            window->setFileChooser([&](QWidget*, const QString&) { return csv; });
+            window->channel(0).panel->menu()->findChild<QAction*>("channelRecord")->trigger();
+            QVERIFY(window->channel(0).recording.active());
+            window->show();
+            window->start();
+            const studio::PlotStore& power = window->channel(0).store;
+            QTRY_VERIFY_WITH_TIMEOUT(power.size() >= 12, 20000);
+            window->stop();
+            window->channel(0).panel->menu()->findChild<QAction*>("channelRecord")->trigger();
+            QVERIFY(!window->channel(0).recording.active());
+
+            const studio::PlotStore& volts = window->meter(0).store;
+            const studio::PlotStore& amps = window->meter(1).store;
+            const auto points = [](const studio::PlotStore& store) {
+                std::vector<studio::PlotPoint> all;
+                for (const auto& series : store.series())
+                    for (std::uint64_t i = series.first; i < series.end; ++i) all.push_back(store.point(i));
+                return all;
+            };
+            const auto v = points(volts), a = points(amps), p = points(power);
+            int none = 0;
+            for (const studio::PlotPoint& out : p) {
+                bool explained = false;
+                for (const auto& x : v)
+                    for (const auto& y : a) {
+                        if (std::max(x.t, y.t) != out.t || std::abs(x.t - y.t) > 150) continue;
+                        if (x.overRange() || y.overRange()) explained |= out.overRange();
+                        else explained |= !out.overRange() && std::abs(out.v - x.v * y.v) < 1e-12;
+                    }
+                QVERIFY2(explained, qPrintable(QString("%1 at %2").arg(out.v).arg(out.t)));
+                none += out.overRange() ? 1 : 0;
+            }
+            QVERIFY(none > 0);                   // the over-range readings gave no value
+            QVERIFY(none < static_cast<int>(p.size()));
+            window->plot()->refresh();
+            QVERIFY(window->plot()->keyTexts().contains("input power"));
+            QVERIFY(window->plot()->valueAxisTitles().size() == 3);  // V, A and W
+
+            // Recorded: a row a value, the value empty and overload 1 where there was none.
+            QFile file(csv);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QStringList rows = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+            QCOMPARE(rows.size() - 1, static_cast<qsizetype>(p.size()));
+            for (qsizetype i = 1; i < rows.size(); ++i) {
+                const studio::PlotPoint& out = p[static_cast<std::size_t>(i - 1)];
+                QCOMPARE(rows[i].section(',', 2, 2), QString("input power"));
+                QCOMPARE(rows[i].section(',', 7, 7), QString(out.overRange() ? "1" : "0"));
+                if (!out.overRange()) QCOMPARE(rows[i].section(',', 5, 5).toDouble(), out.v);
+            }
+        }
+        auto window = std::make_unique<studio::StudioWindow>(m_decoders, *m_settings);
+        QCOMPARE(window->channelCount(), std::size_t(1));
+        QCOMPARE(window->channel(0).computed.recipe().name, std::string("input power"));
+        QCOMPARE(window->channel(0).computed.recipe().toleranceMs, 150);
+        // Its meter removed, the channel goes too.
+        window->removeMeter(1);
+        QCOMPARE(window->channelCount(), std::size_t(0));
+        m_settings->remove("meters");
+        m_settings->remove("connection");
+        m_settings->remove("channels");
+    }
+
     // Under a Japanese locale the interface comes in Japanese.
     void japaneseTranslationLoads() {
         QVERIFY(studio::installTranslation(*qApp, QLocale(QLocale::Japanese, QLocale::Japan)));

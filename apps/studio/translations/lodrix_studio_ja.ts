@@ -2,6 +2,109 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP">
 <context>
+    <name>studio::ChannelDialog</name>
+    <message>
+        <location filename="../channel_dialog.cpp" line="39"/>
+        <source>Add computed channel</source>
+        <translation>演算チャンネルを追加</translation>
+    </message>
+    <message>
+        <location filename="../channel_dialog.cpp" line="43"/>
+        <source>input power</source>
+        <translation>入力電力</translation>
+    </message>
+    <message>
+        <location filename="../channel_dialog.cpp" line="44"/>
+        <source>Name:</source>
+        <translation>名前:</translation>
+    </message>
+    <message>
+        <location filename="../channel_dialog.cpp" line="47"/>
+        <source>Product: A × B</source>
+        <translation>積: A × B</translation>
+    </message>
+    <message>
+        <location filename="../channel_dialog.cpp" line="48"/>
+        <source>Ratio: A / B</source>
+        <translation>比: A / B</translation>
+    </message>
+    <message>
+        <location filename="../channel_dialog.cpp" line="49"/>
+        <source>Scaled: factor × A + offset</source>
+        <translation>換算: 係数 × A + オフセット</translation>
+    </message>
+    <message>
+        <location filename="../channel_dialog.cpp" line="50"/>
+        <source>Computed as:</source>
+        <translation>計算:</translation>
+    </message>
+    <message>
+        <location filename="../channel_dialog.cpp" line="54"/>
+        <source>A:</source>
+        <translation>A:</translation>
+    </message>
+    <message>
+        <location filename="../channel_dialog.cpp" line="59"/>
+        <source>B:</source>
+        <translation>B:</translation>
+    </message>
+    <message>
+        <location filename="../channel_dialog.cpp" line="63"/>
+        <source>Factor:</source>
+        <translation>係数:</translation>
+    </message>
+    <message>
+        <location filename="../channel_dialog.cpp" line="67"/>
+        <source>Offset:</source>
+        <translation>オフセット:</translation>
+    </message>
+    <message>
+        <location filename="../channel_dialog.cpp" line="71"/>
+        <source>Unit:</source>
+        <translation>単位:</translation>
+    </message>
+    <message>
+        <location filename="../channel_dialog.cpp" line="77"/>
+        <source> ms</source>
+        <translation> ms</translation>
+    </message>
+    <message>
+        <location filename="../channel_dialog.cpp" line="78"/>
+        <source>Two readings are paired when they are at most this far apart; a reading without a partner gives no value</source>
+        <translation>2 つの測定値の時刻の差がこの値以内のとき組にします。相手のない測定値からは値を出しません</translation>
+    </message>
+    <message>
+        <location filename="../channel_dialog.cpp" line="80"/>
+        <source>Pair within:</source>
+        <translation>組にする時間差:</translation>
+    </message>
+    <message>
+        <location filename="../channel_dialog.cpp" line="118"/>
+        <source>The channel needs a name.</source>
+        <translation>チャンネルの名前を入力してください。</translation>
+    </message>
+    <message>
+        <location filename="../channel_dialog.cpp" line="123"/>
+        <source>The factor is not a number.</source>
+        <translation>係数が数値ではありません。</translation>
+    </message>
+    <message>
+        <location filename="../channel_dialog.cpp" line="124"/>
+        <source>A factor of 0 gives 0 whatever the meter reads.</source>
+        <translation>係数が 0 では測定値によらず 0 になります。</translation>
+    </message>
+    <message>
+        <location filename="../channel_dialog.cpp" line="125"/>
+        <source>The offset is not a number.</source>
+        <translation>オフセットが数値ではありません。</translation>
+    </message>
+    <message>
+        <location filename="../channel_dialog.cpp" line="127"/>
+        <source>A and B are the same meter.</source>
+        <translation>A と B が同じメーターです。</translation>
+    </message>
+</context>
+<context>
     <name>studio::ConnectionDialog</name>
     <message>
         <location filename="../connection_dialog.cpp" line="30"/>
@@ -266,42 +369,42 @@
         <translation>まだ測定値がありません</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="218"/>
+        <location filename="../readout_view.cpp" line="219"/>
         <source>Line: %1</source>
         <translation>行: %1</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="220"/>
+        <location filename="../readout_view.cpp" line="221"/>
         <source>Reading of %1</source>
         <translation>%1 の測定値</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="247"/>
+        <location filename="../readout_view.cpp" line="248"/>
         <source>HOLD</source>
         <translation>ホールド</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="248"/>
+        <location filename="../readout_view.cpp" line="249"/>
         <source>HOLD · %1</source>
         <translation>ホールド · %1</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="250"/>
+        <location filename="../readout_view.cpp" line="251"/>
         <source>CONNECTING</source>
         <translation>接続中</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="252"/>
+        <location filename="../readout_view.cpp" line="253"/>
         <source>NO REPLY %1 s</source>
         <translation>応答なし %1 秒</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="254"/>
+        <location filename="../readout_view.cpp" line="255"/>
         <source>NO LINK</source>
         <translation>リンクなし</translation>
     </message>
     <message>
-        <location filename="../readout_view.cpp" line="255"/>
+        <location filename="../readout_view.cpp" line="256"/>
         <source>STOPPED</source>
         <translation>停止</translation>
     </message>
@@ -352,526 +455,586 @@
 <context>
     <name>studio::StudioWindow</name>
     <message>
-        <location filename="../studio_window.cpp" line="70"/>
+        <location filename="../studio_window.cpp" line="71"/>
         <source>voltage</source>
         <translation>電圧</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="71"/>
+        <location filename="../studio_window.cpp" line="72"/>
         <source>current</source>
         <translation>電流</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="72"/>
+        <location filename="../studio_window.cpp" line="73"/>
         <source>resistance</source>
         <translation>抵抗</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="73"/>
+        <location filename="../studio_window.cpp" line="74"/>
         <source>capacitance</source>
         <translation>静電容量</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="74"/>
+        <location filename="../studio_window.cpp" line="75"/>
         <source>frequency</source>
         <translation>周波数</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="75"/>
+        <location filename="../studio_window.cpp" line="76"/>
         <source>temperature</source>
         <translation>温度</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="76"/>
+        <location filename="../studio_window.cpp" line="77"/>
         <source>duty cycle</source>
         <translation>デューティ比</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="77"/>
+        <location filename="../studio_window.cpp" line="78"/>
         <source>percent</source>
         <translation>パーセント</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="78"/>
+        <location filename="../studio_window.cpp" line="79"/>
         <source>level</source>
         <translation>レベル</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="79"/>
+        <location filename="../studio_window.cpp" line="80"/>
         <source>diode</source>
         <translation>ダイオード</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="80"/>
+        <location filename="../studio_window.cpp" line="81"/>
         <source>continuity</source>
         <translation>導通</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="93"/>
+        <location filename="../studio_window.cpp" line="94"/>
         <source>Record to</source>
         <translation>記録先</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="94"/>
+        <location filename="../studio_window.cpp" line="95"/>
         <source>CSV files (*.csv);;All files (*)</source>
         <translation>CSV ファイル (*.csv);;すべてのファイル (*)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="110"/>
+        <location filename="../studio_window.cpp" line="111"/>
         <source>Export plotted data</source>
         <translation>グラフのデータを書き出し</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="111"/>
+        <location filename="../studio_window.cpp" line="112"/>
         <source>Data in view (*.csv);;All data held (*.csv)</source>
         <translation>表示中のデータ (*.csv);;保持している全データ (*.csv)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="113"/>
+        <location filename="../studio_window.cpp" line="114"/>
         <source>All data held (*.csv)</source>
         <translation>保持している全データ (*.csv)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="118"/>
+        <location filename="../studio_window.cpp" line="122"/>
         <source>Rename meter</source>
         <translation>メーターの名前を変更</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="118"/>
+        <location filename="../studio_window.cpp" line="122"/>
         <source>Name (empty: the model and the port):</source>
         <translation>名前（空欄のときは機種とポート）:</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="147"/>
+        <location filename="../studio_window.cpp" line="160"/>
         <source>Capture</source>
         <translation>取込</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="150"/>
+        <location filename="../studio_window.cpp" line="163"/>
         <source>&amp;File</source>
         <translation>ファイル(&amp;F)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="151"/>
+        <location filename="../studio_window.cpp" line="164"/>
         <source>&amp;Capture</source>
         <translation>取り込み(&amp;C)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="152"/>
+        <location filename="../studio_window.cpp" line="165"/>
         <source>&amp;View</source>
         <translation>表示(&amp;V)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="164"/>
-        <location filename="../studio_window.cpp" line="428"/>
-        <location filename="../studio_window.cpp" line="915"/>
+        <location filename="../studio_window.cpp" line="177"/>
+        <location filename="../studio_window.cpp" line="447"/>
+        <location filename="../studio_window.cpp" line="1220"/>
         <source>Start</source>
         <translation>開始</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="167"/>
-        <location filename="../studio_window.cpp" line="419"/>
+        <location filename="../studio_window.cpp" line="180"/>
+        <location filename="../studio_window.cpp" line="438"/>
         <source>Connection…</source>
         <translation>接続…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="170"/>
+        <location filename="../studio_window.cpp" line="183"/>
         <source>Add meter…</source>
         <translation>メーターを追加…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="172"/>
+        <location filename="../studio_window.cpp" line="185"/>
         <source>Capture one more meter in this window</source>
         <translation>このウィンドウでもう 1 台のメーターを取り込みます</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="175"/>
-        <location filename="../studio_window.cpp" line="508"/>
+        <location filename="../studio_window.cpp" line="187"/>
+        <source>Add computed channel…</source>
+        <translation>演算チャンネルを追加…</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="188"/>
+        <source>A product or a ratio of two meters&apos; readings, or one meter&apos;s scaled and offset</source>
+        <translation>2 台のメーターの測定値の積または比、または 1 台の測定値の換算</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="192"/>
+        <location filename="../studio_window.cpp" line="650"/>
+        <location filename="../studio_window.cpp" line="808"/>
         <source>Record…</source>
         <translation>記録…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="179"/>
+        <location filename="../studio_window.cpp" line="196"/>
         <source>With link journal</source>
         <translation>通信ログも記録</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="181"/>
+        <location filename="../studio_window.cpp" line="198"/>
         <source>Also record every byte of the link in a journal beside the CSV file</source>
         <translation>通信の全バイトを CSV ファイルの隣の通信ログにも記録します</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="184"/>
+        <location filename="../studio_window.cpp" line="201"/>
         <source>Export plot…</source>
         <translation>グラフを書き出し…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="187"/>
+        <location filename="../studio_window.cpp" line="204"/>
         <source>Export plotted data…</source>
         <translation>グラフのデータを書き出し…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="189"/>
+        <location filename="../studio_window.cpp" line="206"/>
         <source>Save the readings of every meter on the plot as CSV</source>
         <translation>グラフ上のすべてのメーターの測定値を CSV で保存します</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="192"/>
+        <location filename="../studio_window.cpp" line="209"/>
         <source>Quit</source>
         <translation>終了</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="195"/>
+        <location filename="../studio_window.cpp" line="212"/>
         <source>Pause plot</source>
         <translation>グラフを一時停止</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="198"/>
+        <location filename="../studio_window.cpp" line="215"/>
         <source>Clear plot</source>
         <translation>グラフを消去</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="201"/>
+        <location filename="../studio_window.cpp" line="218"/>
         <source>Reset statistics</source>
         <translation>統計をリセット</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="204"/>
+        <location filename="../studio_window.cpp" line="221"/>
         <source>Hold</source>
         <translation>ホールド</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="206"/>
+        <location filename="../studio_window.cpp" line="223"/>
         <source>Keep the reading shown; the plot and the recording go on</source>
         <translation>表示中の測定値を保持します。グラフと記録は続きます</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="208"/>
+        <location filename="../studio_window.cpp" line="225"/>
         <source>Relative (Δ)</source>
         <translation>相対値 (Δ)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="211"/>
+        <location filename="../studio_window.cpp" line="228"/>
         <source>Show, plot and count the readings as differences from the current one</source>
         <translation>以降の測定値を現在の値との差として表示・グラフ化・集計します</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="214"/>
+        <location filename="../studio_window.cpp" line="231"/>
         <source>Limits…</source>
         <translation>制限値…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="216"/>
+        <location filename="../studio_window.cpp" line="233"/>
         <source>A low and a high limit for the function the meter shows</source>
         <translation>メーターが表示している機能の下限と上限</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="218"/>
+        <location filename="../studio_window.cpp" line="235"/>
         <source>Copy reading</source>
         <translation>測定値をコピー</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="231"/>
+        <location filename="../studio_window.cpp" line="248"/>
         <source>Elapsed time</source>
         <translation>経過時間</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="234"/>
+        <location filename="../studio_window.cpp" line="251"/>
         <source>Time on the plot since the capture started, in place of the time of day</source>
         <translation>グラフの時刻を時刻ではなく取り込み開始からの経過時間で表示します</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="410"/>
+        <location filename="../studio_window.cpp" line="429"/>
+        <location filename="../studio_window.cpp" line="635"/>
         <source>Show on plot</source>
         <translation>グラフに表示</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="416"/>
+        <location filename="../studio_window.cpp" line="435"/>
         <source>Rename…</source>
         <translation>名前を変更…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="423"/>
+        <location filename="../studio_window.cpp" line="442"/>
+        <location filename="../studio_window.cpp" line="644"/>
         <source>Remove</source>
         <translation>削除</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="480"/>
+        <location filename="../studio_window.cpp" line="555"/>
+        <source>A computed channel needs meters of this window</source>
+        <translation>演算チャンネルにはこのウィンドウのメーターが必要です</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="568"/>
+        <source>%1 × %2</source>
+        <translation>%1 × %2</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="569"/>
+        <source>%1 / %2</source>
+        <translation>%1 / %2</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="571"/>
+        <source>%1 × %2 + %3</source>
+        <translation>%1 × %2 + %3</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="576"/>
+        <source>%1 = %2</source>
+        <translation>%1 = %2</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="589"/>
+        <source>Computed channel added: %1</source>
+        <translation>演算チャンネルを追加しました: %1</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="608"/>
+        <source>Computed channel removed: %1</source>
+        <translation>演算チャンネルを削除しました: %1</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="741"/>
+        <source>Recording %1 to %2</source>
+        <translation>%1 を %2 に記録しています</translation>
+    </message>
+    <message>
+        <location filename="../studio_window.cpp" line="780"/>
         <source>%1 on %2</source>
         <translation>%2 の %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="485"/>
+        <location filename="../studio_window.cpp" line="470"/>
+        <location filename="../studio_window.cpp" line="785"/>
         <source>REC</source>
         <translation>記録中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="486"/>
+        <location filename="../studio_window.cpp" line="471"/>
+        <location filename="../studio_window.cpp" line="786"/>
         <source>not on the plot</source>
         <translation>グラフに非表示</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="588"/>
-        <location filename="../studio_window.cpp" line="1060"/>
+        <location filename="../studio_window.cpp" line="889"/>
+        <location filename="../studio_window.cpp" line="1366"/>
         <source>%1 is captured in this window already</source>
         <translation>%1 はこのウィンドウですでに取り込んでいます</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="596"/>
+        <location filename="../studio_window.cpp" line="897"/>
         <source>Meter added: %1</source>
         <translation>メーターを追加しました: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="626"/>
+        <location filename="../studio_window.cpp" line="930"/>
         <source>Meter removed: %1</source>
         <translation>メーターを削除しました: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="650"/>
+        <location filename="../studio_window.cpp" line="954"/>
         <source>%1 — Lodrix Studio</source>
         <translation>%1 — Lodrix Studio</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="704"/>
+        <location filename="../studio_window.cpp" line="1008"/>
         <source>Relative off: the function changed</source>
         <translation>相対値を解除しました: 機能が変わりました</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="707"/>
+        <location filename="../studio_window.cpp" line="1011"/>
         <source>Δ %1 from %2</source>
         <translation>Δ %1 (基準 %2)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="757"/>
+        <location filename="../studio_window.cpp" line="1062"/>
         <source>BELOW %1</source>
         <translation>下限 %1 未満</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="758"/>
+        <location filename="../studio_window.cpp" line="1063"/>
         <source>ABOVE %1</source>
         <translation>上限 %1 超過</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="759"/>
+        <location filename="../studio_window.cpp" line="1064"/>
         <source>OVER RANGE</source>
         <translation>オーバーレンジ</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="774"/>
+        <location filename="../studio_window.cpp" line="1079"/>
         <source>%1 is below the low limit %2</source>
         <translation>%1 は下限 %2 を下回っています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="775"/>
+        <location filename="../studio_window.cpp" line="1080"/>
         <source>%1 is above the high limit %2</source>
         <translation>%1 は上限 %2 を上回っています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="776"/>
+        <location filename="../studio_window.cpp" line="1081"/>
         <source>%1: over range, outside the limits</source>
         <translation>%1: オーバーレンジ、制限値外</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="783"/>
+        <location filename="../studio_window.cpp" line="1088"/>
         <source>The limit command is still running; not started again</source>
         <translation>制限値のコマンドがまだ実行中のため、再実行しません</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="820"/>
+        <location filename="../studio_window.cpp" line="1125"/>
         <source>The limit command %1 could not be started: %2</source>
         <translation>制限値のコマンド %1 を開始できません: %2</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="825"/>
+        <location filename="../studio_window.cpp" line="1130"/>
         <source>The limit command %1 failed (exit status %2)</source>
         <translation>制限値のコマンド %1 が失敗しました（終了ステータス %2）</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="921"/>
-        <location filename="../studio_window.cpp" line="1288"/>
+        <location filename="../studio_window.cpp" line="1226"/>
+        <location filename="../studio_window.cpp" line="1600"/>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1009"/>
+        <location filename="../studio_window.cpp" line="1315"/>
         <source>Recording to %1</source>
         <translation>%1 に記録しています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1010"/>
+        <location filename="../studio_window.cpp" line="1316"/>
         <source>Recording to %1, link journal %2</source>
         <translation>%1 に記録しています(リンクジャーナル %2)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1027"/>
+        <location filename="../studio_window.cpp" line="756"/>
+        <location filename="../studio_window.cpp" line="1333"/>
         <source>Recording saved: 1 row in %1</source>
         <translation>記録を保存しました: %1 に 1 行</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1028"/>
+        <location filename="../studio_window.cpp" line="757"/>
+        <location filename="../studio_window.cpp" line="1334"/>
         <source>Recording saved: %1 rows in %2</source>
         <translation>記録を保存しました: %2 に %1 行</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1094"/>
+        <location filename="../studio_window.cpp" line="1400"/>
         <source>Cannot save the plot to %1: %2</source>
         <translation>グラフを %1 に保存できません: %2</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1097"/>
+        <location filename="../studio_window.cpp" line="1403"/>
         <source>Plot saved: %1 (%2 × %3 px)</source>
         <translation>グラフを保存しました: %1 (%2 × %3 px)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1108"/>
-        <location filename="../studio_window.cpp" line="1125"/>
+        <location filename="../studio_window.cpp" line="1414"/>
+        <location filename="../studio_window.cpp" line="1431"/>
         <source>No reading yet: the limits are set for the function the meter shows</source>
         <translation>まだ測定値がありません。制限値はメーターが表示している機能に設定します</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1129"/>
+        <location filename="../studio_window.cpp" line="1435"/>
         <source>These limits cannot be set: the low one is above the high one, or one is not a number</source>
         <translation>この制限値は設定できません。下限が上限より大きいか、数値ではありません</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1139"/>
+        <location filename="../studio_window.cpp" line="1445"/>
         <source>none</source>
         <translation>なし</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1142"/>
+        <location filename="../studio_window.cpp" line="1448"/>
         <source>No limits for %1</source>
         <translation>%1 の制限値なし</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1143"/>
+        <location filename="../studio_window.cpp" line="1449"/>
         <source>Limits for %1: low %2, high %3</source>
         <translation>%1 の制限値: 下限 %2、上限 %3</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1191"/>
+        <location filename="../studio_window.cpp" line="1499"/>
         <source>Cannot save the plotted data to %1: %2</source>
         <translation>グラフのデータを %1 に保存できません: %2</translation>
     </message>
     <message numerus="yes">
-        <location filename="../studio_window.cpp" line="1194"/>
+        <location filename="../studio_window.cpp" line="1502"/>
         <source>Plotted data saved: %n row(s) in %1</source>
         <translation>
             <numerusform>グラフのデータを保存しました: %1 に %n 行</numerusform>
         </translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1227"/>
+        <location filename="../studio_window.cpp" line="1539"/>
         <source>Relative off</source>
         <translation>相対値を解除しました</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1235"/>
+        <location filename="../studio_window.cpp" line="1547"/>
         <source>No reading with a value to be relative to</source>
         <translation>基準にできる値のある測定値がありません</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1240"/>
+        <location filename="../studio_window.cpp" line="1552"/>
         <source>Relative to %1</source>
         <translation>%1 を基準にした相対値</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="906"/>
+        <location filename="../studio_window.cpp" line="716"/>
+        <location filename="../studio_window.cpp" line="1211"/>
         <source>Recording stopped: writing the CSV file failed: %1</source>
         <translation>記録を停止しました: CSV ファイルに書き込めません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="853"/>
+        <location filename="../studio_window.cpp" line="1158"/>
         <source>%1; trying again every %2 s</source>
         <translation>%1 %2 秒ごとに再接続を試みます。</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="864"/>
+        <location filename="../studio_window.cpp" line="1169"/>
         <source>Link back after %1 s</source>
         <translation>%1 秒後に接続が戻りました</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="870"/>
+        <location filename="../studio_window.cpp" line="1175"/>
         <source>The meter on %1 has not answered for %2 s. Check that it is switched on, that its PC link (RS-232 output) is enabled, that the cable is plugged in at both ends, and that this is its port (Connection…).</source>
         <translation>%1 のメーターが %2 秒間応答しません。電源が入っているか、PC リンク(RS-232 出力)が有効か、ケーブルが両端で接続されているか、このポートで正しいか(接続…)を確認してください。</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="889"/>
+        <location filename="../studio_window.cpp" line="1194"/>
         <source>The meter answers again</source>
         <translation>メーターが再び応答しています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="907"/>
+        <location filename="../studio_window.cpp" line="1212"/>
         <source>Recording stopped: writing the journal failed: %1</source>
         <translation>記録を停止しました: 通信ログに書き込めません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="428"/>
-        <location filename="../studio_window.cpp" line="915"/>
+        <location filename="../studio_window.cpp" line="447"/>
+        <location filename="../studio_window.cpp" line="1220"/>
         <source>Stop</source>
         <translation>停止</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="920"/>
+        <location filename="../studio_window.cpp" line="1225"/>
         <source>%1 (%2)</source>
         <translation>%1 (%2)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="925"/>
+        <location filename="../studio_window.cpp" line="1230"/>
         <source>Reconnecting every %1 s</source>
         <translation>%1 秒ごとに再接続中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="927"/>
+        <location filename="../studio_window.cpp" line="1232"/>
         <source>Capturing</source>
         <translation>取込中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="929"/>
+        <location filename="../studio_window.cpp" line="1234"/>
         <source>Stopped</source>
         <translation>停止中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="950"/>
+        <location filename="../studio_window.cpp" line="1256"/>
         <source>replies %1 · time-outs %2 · dropped frames %3 · discarded bytes %4</source>
         <translation>応答 %1 · タイムアウト %2 · 破棄フレーム %3 · 破棄バイト %4</translation>
     </message>
     <message numerus="yes">
-        <location filename="../studio_window.cpp" line="965"/>
+        <location filename="../studio_window.cpp" line="1271"/>
         <source>Recording %1 · %n row(s) · %2</source>
         <translation>
             <numerusform>記録中 %1 · %n 行 · %2</numerusform>
         </translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="995"/>
+        <location filename="../studio_window.cpp" line="1301"/>
         <source>Cannot record: the CSV file and the link journal would be one file, %1</source>
         <translation>記録できません: CSV ファイルと通信ログが同じファイル %1 になります</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="555"/>
-        <location filename="../studio_window.cpp" line="998"/>
+        <location filename="../studio_window.cpp" line="735"/>
+        <location filename="../studio_window.cpp" line="855"/>
+        <location filename="../studio_window.cpp" line="1304"/>
         <source>Cannot record: %1</source>
         <translation>記録できません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="221"/>
+        <location filename="../studio_window.cpp" line="238"/>
         <source>Statistics</source>
         <translation>統計</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="224"/>
-        <location filename="../studio_window.cpp" line="287"/>
+        <location filename="../studio_window.cpp" line="241"/>
+        <location filename="../studio_window.cpp" line="304"/>
         <source>Events</source>
         <translation>出来事の一覧</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="227"/>
+        <location filename="../studio_window.cpp" line="244"/>
         <source>Large digits, full screen</source>
         <translation>大きな数字で全画面表示</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="508"/>
+        <location filename="../studio_window.cpp" line="650"/>
+        <location filename="../studio_window.cpp" line="808"/>
         <source>Stop recording</source>
         <translation>記録を停止</translation>
     </message>
