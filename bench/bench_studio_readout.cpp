@@ -1,7 +1,9 @@
-// Lodrix Studio's readout against a meter on a pseudo-terminal that answers every request at
-// once (the fastest pacing): the delay from a reply's last byte to the repainted digits, the
-// CPU share of the window's thread, and its memory after the first ten seconds and at the end.
-//   bench_studio_readout [SECONDS [WIDTHxHEIGHT]]   (30 s and 960x680 by default; offscreen)
+// Lodrix Studio's readouts against meters on pseudo-terminals that answer every request at
+// once (the fastest pacing): the delay from a reply's last byte to the repainted digits of its
+// meter, the CPU share of the window's thread, and its memory after the first ten seconds and
+// at the end.
+//   bench_studio_readout [SECONDS [WIDTHxHEIGHT [METERS]]]
+//   (30 s, 960x680 and one meter by default; offscreen)
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -16,11 +18,13 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "apps/studio/meter_panel.h"
 #include "apps/studio/studio_window.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/scripted_decoders.h"
@@ -69,39 +73,56 @@ double percentile(std::vector<double> values, double p) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(12, std::atoi(argv[1])) : 30;
+    const std::size_t count = argc > 3 ? static_cast<std::size_t>(std::clamp(std::atoi(argv[3]), 1, 8)) : 1;
 
     QTemporaryDir home;
     QSettings settings(home.path() + "/studio.ini", QSettings::IniFormat);
-    support::PtyPair pty;
+    std::vector<std::unique_ptr<support::PtyPair>> ptys;
+    std::vector<capture::Connection> connections;
+    for (std::size_t m = 0; m < count; ++m) {
+        ptys.push_back(std::make_unique<support::PtyPair>());
+        connections.push_back({ptys.back()->slavePath(), 1, "Tervin2.BmClass2"});
+    }
     support::CoreDecoderFactory decoders;
     studio::StudioWindow window(decoders, settings);
-    window.setConnection(capture::Connection{pty.slavePath(), 1, "Tervin2.BmClass2"});
+    window.setMeters(connections, studio::StudioWindow::Remember::No);
     const QStringList size = QString(argc > 2 ? argv[2] : "960x680").split('x');
     window.resize(size.value(0).toInt(), size.value(1).toInt());
     window.show();
-    PaintClock clock;
-    auto* digits = window.findChild<QWidget*>("valueLabel");
-    digits->installEventFilter(&clock);
-
-    // The meter: answers each request at once, with a value that changes every time.
-    support::ScriptedMeter meter(pty);
+    // Each meter: its digits' paints, and a thread that answers each request at once with a
+    // value that changes every time.
+    struct Bench {
+        PaintClock clock;
+        std::unique_ptr<support::ScriptedMeter> meter;
+        std::mutex sentLock;
+        std::vector<Clock::time_point> sent;
+        std::thread thread;
+    };
+    std::vector<std::unique_ptr<Bench>> benches;
     std::atomic<bool> done{false};
-    std::mutex sentLock;
-    std::vector<Clock::time_point> sent;
-    std::thread meterThread([&] {
-        static const char* const kDisplays[] = {" 1.23450E+0", " 1.23451E+0", " 1.23452E+0",
-                                                " 1.23453E+0", " 1.23454E+0"};
-        std::size_t n = 0;
-        while (!done) {
-            if (!meter.awaitRequest(200ms)) continue;
-            // Timed before the write: the window may repaint before this thread runs again
-            // after it, and a figure from before the write can only be larger.
-            const auto at = Clock::now();
-            meter.send({support::ScriptedMeter::reply(0, 6, kDisplays[n++ % 5])});
-            std::lock_guard lock(sentLock);
-            sent.push_back(at);
-        }
-    });
+    QWidget* digits = nullptr;
+    for (std::size_t m = 0; m < count; ++m) {
+        auto bench = std::make_unique<Bench>();
+        digits = window.meter(m).panel->findChild<QWidget*>("valueLabel");
+        digits->installEventFilter(&bench->clock);
+        bench->meter = std::make_unique<support::ScriptedMeter>(*ptys[m]);
+        Bench* b = bench.get();
+        bench->thread = std::thread([b, &done] {
+            static const char* const kDisplays[] = {" 1.23450E+0", " 1.23451E+0", " 1.23452E+0",
+                                                    " 1.23453E+0", " 1.23454E+0"};
+            std::size_t n = 0;
+            while (!done) {
+                if (!b->meter->awaitRequest(200ms)) continue;
+                // Timed before the write: the window may repaint before this thread runs
+                // again after it, and a figure from before the write can only be larger.
+                const auto at = Clock::now();
+                b->meter->send({support::ScriptedMeter::reply(0, 6, kDisplays[n++ % 5])});
+                std::lock_guard lock(b->sentLock);
+                b->sent.push_back(at);
+            }
+        });
+        benches.push_back(std::move(bench));
+    }
 
     long rssWarm = 0;
     double cpuWarm = 0;
@@ -133,23 +154,29 @@ int main(int argc, char** argv) {
     const double lateWall = std::chrono::duration<double>(Clock::now() - lateAt).count();
     const long rssEnd = residentKiB();
     done = true;
-    meterThread.join();
+    for (auto& bench : benches) bench->thread.join();
     window.stop();
 
-    // Each reply against the first paint of the digits after it.
+    // Each reply against the first paint of its meter's digits after it.
     std::vector<double> delays;
     std::size_t missed = 0;
-    for (std::size_t i = 0; i < sent.size(); ++i) {
-        const auto paint = std::lower_bound(clock.paints.begin(), clock.paints.end(), sent[i]);
-        if (paint == clock.paints.end() || (i + 1 < sent.size() && *paint >= sent[i + 1])) {
-            ++missed;
-            continue;
+    std::size_t readings = 0;
+    for (const auto& bench : benches) {
+        const auto& sent = bench->sent;
+        const auto& paints = bench->clock.paints;
+        readings += sent.size();
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            const auto paint = std::lower_bound(paints.begin(), paints.end(), sent[i]);
+            if (paint == paints.end() || (i + 1 < sent.size() && *paint >= sent[i + 1])) {
+                ++missed;
+                continue;
+            }
+            delays.push_back(std::chrono::duration<double, std::milli>(*paint - sent[i]).count());
         }
-        delays.push_back(std::chrono::duration<double, std::milli>(*paint - sent[i]).count());
     }
-    std::printf("window %dx%d, digits %d px\n", window.width(), window.height(),
-                digits->font().pixelSize());
-    std::printf("readings %zu, repainted %zu, not repainted before the next %zu\n", sent.size(),
+    std::printf("window %dx%d, %zu meter(s), digits %d px\n", window.width(), window.height(),
+                count, digits->font().pixelSize());
+    std::printf("readings %zu, repainted %zu, not repainted before the next %zu\n", readings,
                 delays.size(), missed);
     std::printf("reply to repainted digits, ms: median %.2f  p95 %.2f  max %.2f\n",
                 percentile(delays, 0.5), percentile(delays, 0.95), percentile(delays, 1.0));

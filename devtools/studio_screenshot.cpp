@@ -8,10 +8,16 @@
 // stopped (capture stopped after readings), connection (the Connection dialog after probing
 // Com1), export (the Export plot dialog over the live window), exported (the picture File ›
 // Export plot saves, 1600 x 600), elapsed (live, the time axis as time since the start), hold (live, the digits held), relative (live, REL on).
+// With --meters N (1 to 4) the window captures a bench of N meters, each meter-sim playing a
+// slowly varying reading: a 12 V supply, its load current, the mains voltage and frequency;
+// --channel adds the supply's power (voltage × current), --alarm a high limit on the supply
+// that some readings pass. Scenes limits and channel-dialog show those dialogs over the window.
 #include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
 #include <QPalette>
 #include <QProcess>
 #include <QPushButton>
@@ -22,15 +28,22 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "apps/studio/colours.h"
+#include "apps/studio/channel_dialog.h"
 #include "apps/studio/connection_dialog.h"
+#include "apps/studio/limits_dialog.h"
 #include "apps/studio/plot_export_dialog.h"
 #include "apps/studio/plot_view.h"
 #include "apps/studio/studio_translation.h"
 #include "apps/studio/studio_window.h"
 #include "capture/component_decoder_factory.h"
+#include "formats/hex_line.h"
+#include "protocol/meter_protocol.h"
 #include "platform/component/component_loader.h"
 
 namespace {
@@ -40,6 +53,46 @@ using namespace std::chrono_literals;
 void useDarkPalette(QApplication& app) {
     app.setStyle(QStyleFactory::create("Fusion"));
     app.setPalette(studio::darkDesktopPalette());
+}
+
+// One meter of the bench: its function, name and the readings it plays in a loop.
+struct BenchMeter {
+    std::uint8_t group;
+    std::uint8_t function;
+    const char* name;
+    double centre;
+    double swing;
+    double rate;   // radians a reading
+    double phase;
+    int exponent;  // of the display: " 1.20123E+1"
+};
+constexpr BenchMeter kBench[] = {
+    {0, 6, "Supply", 12.0, 0.06, 0.11, 0.0, 1},
+    {2, 2, "Load current", 0.48, 0.03, 0.045, 1.3, -1},
+    {0, 5, "Mains", 230.0, 1.5, 0.07, 2.6, 2},
+    {4, 0, "Mains frequency", 50.0, 0.04, 0.16, 3.9, 1},
+};
+
+// The frame file a meter-sim plays for `meter`: a minute of readings on a slow wave.
+bool writeFrames(const BenchMeter& meter, const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    for (int i = 0; i < 300; ++i) {
+        const double value = meter.centre + meter.swing * std::sin(i * meter.rate + meter.phase) +
+                             meter.swing * 0.3 * std::sin(i * 0.83 + 2 * meter.phase);
+        const double mantissa = value / std::pow(10.0, meter.exponent);
+        const QString display = QString("%1%2E%3%4")
+                                    .arg(mantissa < 0 ? "-" : " ")
+                                    .arg(std::abs(mantissa), 7, 'f', 5)
+                                    .arg(meter.exponent < 0 ? "-" : "+")
+                                    .arg(std::abs(meter.exponent));
+        protocol::Reading reading{0, meter.function, meter.group, {}};
+        const QByteArray latin = display.toLatin1();
+        std::copy_n(latin.constData(), std::min<qsizetype>(latin.size(), reading.display.size()),
+                    reading.display.begin());
+        file.write(QByteArray::fromStdString(formats::formatHex(protocol::buildReply(reading)) + "\n"));
+    }
+    return true;
 }
 
 bool save(QWidget& widget, const QString& path) {
@@ -63,12 +116,16 @@ int main(int argc, char** argv) {
     const QCommandLineOption sceneOption("scene",
                                          "live, silent, nolink, error, events, fullscreen, "
                                          "export, exported, elapsed, hold, relative, "
-                                         "stopped or connection.",
+                                         "limits, channel-dialog, stopped or connection.",
                                          "SCENE", "live");
     const QCommandLineOption langOption("lang", "ja for the Japanese interface.", "LANG");
     const QCommandLineOption darkOption("dark", "A dark palette.");
     const QCommandLineOption sizeOption("size", "The window's size, WxH.", "SIZE", "960x680");
-    parser.addOptions({sceneOption, langOption, darkOption, sizeOption});
+    const QCommandLineOption metersOption("meters", "A bench of N meters (1 to 4).", "N");
+    const QCommandLineOption channelOption("channel", "The supply's power as a computed channel.");
+    const QCommandLineOption alarmOption("alarm", "A high limit on the supply.");
+    parser.addOptions({sceneOption, langOption, darkOption, sizeOption, metersOption,
+                       channelOption, alarmOption});
     parser.addPositionalArgument("OUTPUT", "The picture to write (PNG).");
     parser.process(app);
     if (parser.positionalArguments().size() != 1) {
@@ -88,9 +145,23 @@ int main(int argc, char** argv) {
     QStringList simArgs{"--link", "com1"};
     if (scene == "silent") simArgs << "--silent";
     if (scene == "nolink" || scene == "events") simArgs << "--hangup-after" << "8";
+    const int benchMeters = std::clamp(parser.value(metersOption).toInt(), 0, 4);
+    if (benchMeters > 0) {
+        if (!writeFrames(kBench[0], home.filePath("bench1.hex"))) return 1;
+        simArgs << "--frames" << home.filePath("bench1.hex");
+    }
     QProcess sim;
     sim.start(METER_SIM, simArgs);
     if (!sim.waitForReadyRead(5000)) return 1;
+    // The other meters of the bench, on Com2 and up.
+    std::vector<std::unique_ptr<QProcess>> others;
+    for (int m = 1; m < benchMeters; ++m) {
+        const QString frames = home.filePath(QString("bench%1.hex").arg(m + 1));
+        if (!writeFrames(kBench[m], frames)) return 1;
+        others.push_back(std::make_unique<QProcess>());
+        others.back()->start(METER_SIM, {"--link", QString("com%1").arg(m + 1), "--frames", frames});
+        if (!others.back()->waitForReadyRead(5000)) return 1;
+    }
 
     QSettings settings(home.path() + "/studio.ini", QSettings::IniFormat);
     component::ComponentLoader loader;
@@ -99,6 +170,19 @@ int main(int argc, char** argv) {
     capture::Connection connection;  // Com1, a VX-90
     if (scene == "error") connection.device = "/dev/ttyUSB7";
     window.setConnection(connection);
+    if (benchMeters > 0) {
+        std::vector<capture::Connection> bench;
+        for (int m = 0; m < benchMeters; ++m) bench.push_back({"", m + 1, "Tervin2.BmClass2"});
+        window.setMeters(bench, studio::StudioWindow::Remember::No);
+        if (benchMeters > 1)
+            for (int m = 0; m < benchMeters; ++m) window.renameMeter(m, kBench[m].name);
+        if (parser.isSet(channelOption) && benchMeters > 1) {
+            studio::ChannelSetup power;
+            power.recipe.name = parser.value(langOption) == "ja" ? "電力" : "Power";
+            power.recipe.unit = "W";
+            window.addChannel(power);
+        }
+    }
     window.resize(size.value(0).toInt(), size.value(1).toInt());
     window.show();
 
@@ -120,6 +204,13 @@ int main(int argc, char** argv) {
     } else {
         if (scene == "elapsed") window.findChild<QAction*>("actionElapsedTime")->setChecked(true);
         window.start();
+        if (parser.isSet(alarmOption)) {
+            // Once the supply has shown its function: a high limit that its peaks pass.
+            QTimer::singleShot(1500ms, [&] {
+                window.setCurrentMeter(0);
+                window.setLimits({{std::nullopt, 12.04}, false, {}});
+            });
+        }
         if (scene == "fullscreen") {
             window.setFullScreenReadout(true);
             // Without a window manager nothing makes the window fill the screen.
@@ -167,6 +258,27 @@ int main(int argc, char** argv) {
                 status = window.exportPlot({output, QSize(1600, 600)}) ? 0 : 1;
                 window.close();
             });
+        } else if (scene == "limits" || scene == "channel-dialog") {
+            // The limits dialog over the live window, or the computed channel's.
+            QTimer::singleShot(6s, [&] {
+                QDialog* dialog = nullptr;
+                if (scene == "limits") {
+                    dialog = new studio::LimitsDialog(window.meterName(window.meter(0)),
+                                                      "DC voltage", "V",
+                                                      {{11.9, 12.05}, true, {"notify-send", "Supply outside its limits"}},
+                                                      &window);
+                } else {
+                    QStringList names, units;
+                    for (std::size_t m = 0; m < window.meterCount(); ++m) {
+                        names << window.meterName(window.meter(m));
+                        units << QString::fromStdString(window.meter(m).lastReading.unit);
+                    }
+                    dialog = new studio::ChannelDialog(names, units, &window);
+                    dialog->findChild<QLineEdit*>("channelName")->setText("Power");
+                }
+                dialog->show();
+                QTimer::singleShot(1s, [&, dialog] { shoot(*dialog); });
+            });
         } else if (scene == "export") {
             // The export dialog over the live window.
             QTimer::singleShot(12s, [&] {
@@ -185,5 +297,9 @@ int main(int argc, char** argv) {
     }
     sim.terminate();
     sim.waitForFinished(3000);
+    for (auto& other : others) {
+        other->terminate();
+        other->waitForFinished(3000);
+    }
     return status;
 }

@@ -494,270 +494,6 @@ void StudioWindow::arrangeMeters() {
     updateCurrentActions();
 }
 
-void StudioWindow::loadChannels() {
-    const int count = m_settings.beginReadArray("channels");
-    std::vector<ChannelSetup> setups;
-    std::vector<bool> plotted;
-    for (int i = 0; i < count; ++i) {
-        m_settings.setArrayIndex(i);
-        ChannelSetup setup;
-        setup.recipe.name = m_settings.value("name").toString().trimmed().toStdString();
-        setup.recipe.unit = m_settings.value("unit").toString().trimmed().toStdString();
-        const int kind = m_settings.value("combination", 0).toInt();
-        if (kind < 0 || kind > static_cast<int>(Combination::Scaled)) continue;
-        setup.recipe.combination = static_cast<Combination>(kind);
-        setup.recipe.toleranceMs = std::clamp<qint64>(m_settings.value("toleranceMs", 300).toLongLong(), 0, 10000);
-        setup.recipe.factor = m_settings.value("factor", 1.0).toDouble();
-        setup.recipe.offset = m_settings.value("offset", 0.0).toDouble();
-        setup.a = m_settings.value("a", 0).toUInt();
-        setup.b = m_settings.value("b", 1).toUInt();
-        setups.push_back(setup);
-        plotted.push_back(m_settings.value("plotted", true).toBool());
-    }
-    m_settings.endArray();
-    // A channel whose meters are not there any more is left out.
-    for (std::size_t i = 0; i < setups.size(); ++i) {
-        const ChannelSetup& setup = setups[i];
-        const bool scaled = setup.recipe.combination == Combination::Scaled;
-        if (setup.recipe.name.empty() || setup.a >= m_meters.size() ||
-            (!scaled && (setup.b >= m_meters.size() || setup.b == setup.a)) ||
-            !std::isfinite(setup.recipe.factor) || !std::isfinite(setup.recipe.offset))
-            continue;
-        if (Channel* channel = addChannel(setup)) channel->plotted = plotted[i];
-    }
-    arrangeMeters();
-}
-
-void StudioWindow::saveChannels() {
-    if (!m_rememberMeters) return;
-    m_settings.remove("channels");
-    m_settings.beginWriteArray("channels", static_cast<int>(m_channels.size()));
-    for (std::size_t i = 0; i < m_channels.size(); ++i) {
-        const Channel& channel = *m_channels[i];
-        const ChannelRecipe& recipe = channel.computed.recipe();
-        m_settings.setArrayIndex(static_cast<int>(i));
-        m_settings.setValue("name", QString::fromStdString(recipe.name));
-        m_settings.setValue("unit", QString::fromStdString(recipe.unit));
-        m_settings.setValue("combination", static_cast<int>(recipe.combination));
-        m_settings.setValue("toleranceMs", static_cast<qlonglong>(recipe.toleranceMs));
-        m_settings.setValue("factor", recipe.factor);
-        m_settings.setValue("offset", recipe.offset);
-        m_settings.setValue("a", static_cast<uint>(indexOf(*channel.a)));
-        m_settings.setValue("b", static_cast<uint>(channel.b ? indexOf(*channel.b) : indexOf(*channel.a)));
-        m_settings.setValue("plotted", channel.plotted);
-    }
-    m_settings.endArray();
-}
-
-Channel* StudioWindow::addChannel(const ChannelSetup& setup) {
-    const bool scaled = setup.recipe.combination == Combination::Scaled;
-    if (setup.a >= m_meters.size() || (!scaled && (setup.b >= m_meters.size() || setup.b == setup.a))) {
-        showProblem(tr("A computed channel needs meters of this window"));
-        return nullptr;
-    }
-    auto owned = std::make_unique<Channel>(setup.recipe);
-    Channel& channel = *owned;
-    channel.a = m_meters[setup.a].get();
-    channel.b = scaled ? nullptr : m_meters[setup.b].get();
-    channel.colour = nextColour();
-    const ChannelRecipe& recipe = channel.computed.recipe();
-    const QString a = meterName(*channel.a);
-    const QString b = channel.b ? meterName(*channel.b) : QString();
-    QString formula;
-    switch (recipe.combination) {
-        case Combination::Product: formula = tr("%1 × %2").arg(a, b); break;
-        case Combination::Ratio: formula = tr("%1 / %2").arg(a, b); break;
-        case Combination::Scaled:
-            formula = tr("%1 × %2 + %3")
-                          .arg(QString::fromStdString(formats::csvNumber(recipe.factor)), a,
-                               QString::fromStdString(formats::csvNumber(recipe.offset)));
-            break;
-    }
-    channel.title = tr("%1 = %2").arg(QString::fromStdString(recipe.name), formula);
-    channel.panel = new MeterPanel(m_readouts);
-    channel.panel->setObjectName("channelPanel");
-    channel.statsTable = new StatsView(m_statsTabs);
-    m_channels.push_back(std::move(owned));
-    fillChannelMenu(channel);
-    {
-        const QSignalBlocker blocker(m_statsTabs);
-        m_statsTabs->addTab(channel.statsTable, QString::fromStdString(recipe.name));
-    }
-    updateChannelMark(channel);
-    saveChannels();
-    arrangeMeters();
-    addEvent(tr("Computed channel added: %1").arg(channel.title));
-    return &channel;
-}
-
-void StudioWindow::removeChannel(std::size_t index) {
-    if (index >= m_channels.size()) return;
-    Channel& channel = *m_channels[index];
-    const QString name = QString::fromStdString(channel.computed.recipe().name);
-    stopRecording(channel);
-    {
-        const QSignalBlocker blocker(m_statsTabs);
-        m_statsTabs->removeTab(m_statsTabs->indexOf(channel.statsTable));
-    }
-    delete channel.statsTable;
-    channel.panel->hide();
-    channel.panel->deleteLater();
-    m_channels.erase(m_channels.begin() + static_cast<std::ptrdiff_t>(index));
-    saveChannels();
-    arrangeMeters();
-    addEvent(tr("Computed channel removed: %1").arg(name));
-}
-
-void StudioWindow::fillChannelMenu(Channel& channel) {
-    QMenu* menu = channel.panel->menu();
-    QAction* record = menu->addAction(QString());
-    record->setObjectName("channelRecord");
-    const auto indexOfChannel = [this](const Channel& c) {
-        for (std::size_t i = 0; i < m_channels.size(); ++i)
-            if (m_channels[i].get() == &c) return i;
-        return m_channels.size();
-    };
-    connect(record, &QAction::triggered, this, [this, &channel, indexOfChannel] {
-        const std::size_t index = indexOfChannel(channel);
-        if (channel.recording.active()) {
-            stopChannelRecording(index);
-            return;
-        }
-        if (!m_chooseFile) return;
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        const QString proposed = QFileInfo(proposedRecordingPath()).dir().filePath(QString::fromStdString(
-            proposedRecordingName(channel.computed.recipe().name, local, ".csv")));
-        const QString path = m_chooseFile(this, proposed);
-        if (!path.isEmpty()) startChannelRecording(index, path);
-    });
-    QAction* plotted = menu->addAction(tr("Show on plot"));
-    plotted->setObjectName("channelPlotted");
-    plotted->setCheckable(true);
-    connect(plotted, &QAction::triggered, this, [this, &channel](bool on) {
-        channel.plotted = on;
-        saveChannels();
-        arrangeMeters();
-    });
-    menu->addSeparator();
-    QAction* remove = menu->addAction(tr("Remove"));
-    remove->setObjectName("channelRemove");
-    connect(remove, &QAction::triggered, this, [this, &channel, indexOfChannel] {
-        removeChannel(indexOfChannel(channel));
-    });
-    connect(menu, &QMenu::aboutToShow, this, [&channel, record, plotted] {
-        record->setText(channel.recording.active() ? tr("Stop recording") : tr("Record…"));
-        plotted->setChecked(channel.plotted);
-    });
-}
-
-void StudioWindow::chooseNewChannel() {
-    if (!m_chooseChannel) return;
-    QStringList names;
-    QStringList units;
-    for (const auto& meter : m_meters) {
-        names << meterName(*meter);
-        units << QString::fromStdString(meter->lastReading.unit);
-    }
-    if (const std::optional<ChannelSetup> setup = m_chooseChannel(this, names, units))
-        addChannel(*setup);
-}
-
-// Each reading of a meter goes, as the meter sent it (not relative), to the channels
-// computed from it.
-void StudioWindow::feedChannels(const Meter& meter, const capture::Reading& reading) {
-    if (m_channels.empty()) return;
-    const std::int64_t t = std::chrono::duration_cast<std::chrono::milliseconds>(
-                               reading.time.time_since_epoch())
-                               .count();
-    const ChannelInput input{t, reading.typed.overload ? std::nullopt : reading.typed.value};
-    for (const auto& channel : m_channels) {
-        std::optional<ChannelValue> value;
-        if (channel->a == &meter) value = channel->computed.addA(input);
-        if (channel->b == &meter) value = channel->computed.addB(input);
-        if (value) showChannelValue(*channel, *value);
-    }
-}
-
-void StudioWindow::showChannelValue(Channel& channel, const ChannelValue& value) {
-    const ChannelRecipe& recipe = channel.computed.recipe();
-    decoders::TypedReading typed;
-    typed.label = recipe.name;
-    typed.unit = recipe.unit;
-    typed.value = value.value;
-    typed.overload = !value.value;
-    // No value (an input over range or without a number, a divisor of zero): dashes, not a
-    // number that would be wrong.
-    typed.text = value.value ? formatQuantity(*value.value, std::nullopt, recipe.unit) : "-----";
-    const QDateTime at = QDateTime::fromMSecsSinceEpoch(value.t);
-    channel.panel->readout()->showReading(typed, at, channel.title);
-    PlotReading point;
-    point.t = value.t;
-    point.key = {recipe.name, recipe.unit};
-    point.title = recipe.name;
-    point.value = value.value;
-    point.overRange = !value.value;
-    channel.store.append(point);
-    m_plot->dataChanged();
-    channel.stats.add(recipe.name, recipe.unit, value.value, std::nullopt);
-    if (!channel.statsTable->marks(recipe.name, recipe.unit) || !m_stateClock.isActive()) {
-        channel.statsTable->showStats(channel.stats, recipe.name, recipe.unit);
-        channel.statsDirty = false;
-    } else {
-        channel.statsDirty = true;
-    }
-    if (channel.recording.recordsRows()) {
-        capture::RecordingProblem problem;
-        typed.text.clear();
-        const auto time = std::chrono::system_clock::time_point(std::chrono::milliseconds(value.t));
-        if (!channel.recording.addRow(formats::isoTime(time), value.t - channel.recordingStart,
-                                      typed, problem)) {
-            showProblem(tr("Recording stopped: writing the CSV file failed: %1")
-                            .arg(QString::fromStdString(problem.detail)));
-            stopRecording(channel);
-        }
-    }
-}
-
-// Live while both its meters are; otherwise as the first of them that is not.
-void StudioWindow::updateChannelMark(Channel& channel) {
-    ReadoutMark mark = channel.a->panel->readout()->mark();
-    if (mark == ReadoutMark::Live && channel.b) mark = channel.b->panel->readout()->mark();
-    channel.panel->readout()->setMark(mark);
-}
-
-bool StudioWindow::startChannelRecording(std::size_t index, const QString& csvPath) {
-    if (index >= m_channels.size()) return false;
-    Channel& channel = *m_channels[index];
-    const std::string path = withCsvSuffix(csvPath.toStdString());
-    if (const auto problem = channel.recording.open({path, {}})) {
-        showProblem(tr("Cannot record: %1").arg(QString::fromStdString(problem->detail)));
-        return false;
-    }
-    channel.recordingStart = QDateTime::currentMSecsSinceEpoch();
-    const QFileInfo file(QString::fromStdString(path));
-    m_settings.setValue("recording/folder", file.absolutePath());
-    addEvent(tr("Recording %1 to %2")
-                 .arg(QString::fromStdString(channel.computed.recipe().name), file.absoluteFilePath()));
-    arrangeMeters();
-    return true;
-}
-
-void StudioWindow::stopChannelRecording(std::size_t index) {
-    if (index < m_channels.size()) stopRecording(*m_channels[index]);
-}
-
-void StudioWindow::stopRecording(Channel& channel) {
-    if (!channel.recording.active()) return;
-    const QString name = QFileInfo(QString::fromStdString(channel.recording.csvPath())).fileName();
-    const auto rows = static_cast<int>(channel.recording.rows());
-    channel.recording.close();
-    showNews(rows == 1 ? tr("Recording saved: 1 row in %1").arg(name)
-                       : tr("Recording saved: %1 rows in %2").arg(rows).arg(name));
-    if (channel.panel) arrangeMeters();
-}
-
 void StudioWindow::updateTraces() {
     std::vector<PlotTrace> traces;
     const bool dark = isDarkPalette(palette());
@@ -1053,86 +789,6 @@ void StudioWindow::onReading(Meter& meter, const capture::Reading& reading) {
     emit readingShown(reading.typed, meter);
 }
 
-QString StudioWindow::alarmWord(const LimitCheck& check,
-                                const decoders::TypedReading& reading) const {
-    const QString limit = check.limit ? QString::fromStdString(formatQuantity(
-                                            *check.limit, reading.resolution, reading.unit))
-                                      : QString();
-    switch (check.kind) {
-        case LimitKind::Below: return tr("BELOW %1").arg(limit);
-        case LimitKind::Above: return tr("ABOVE %1").arg(limit);
-        case LimitKind::OverRange: return tr("OVER RANGE");
-        case LimitKind::Inside: break;
-    }
-    return {};
-}
-
-void StudioWindow::onLimitEntered(Meter& meter, const capture::Reading& reading,
-                                  const LimitCheck& check) {
-    const decoders::TypedReading& typed = reading.typed;
-    const QString value = QString::fromStdString(typed.text.empty() ? typed.line : typed.text);
-    const QString limit = check.limit ? QString::fromStdString(formatQuantity(
-                                            *check.limit, typed.resolution, typed.unit))
-                                      : QString();
-    QString text;
-    switch (check.kind) {
-        case LimitKind::Below: text = tr("%1 is below the low limit %2").arg(value, limit); break;
-        case LimitKind::Above: text = tr("%1 is above the high limit %2").arg(value, limit); break;
-        default: text = tr("%1: over range, outside the limits").arg(value); break;
-    }
-    addEvent(text, &meter);
-    if (meter.bell) QApplication::beep();
-    if (meter.alarmCommand.isEmpty()) return;
-    // One run at a time: a command still running is not started again.
-    if (meter.alarmRun) {
-        addEvent(tr("The limit command is still running; not started again"), &meter);
-        return;
-    }
-    const std::int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                reading.time.time_since_epoch())
-                                .count();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const auto kindName = [&] {
-        switch (check.kind) {
-            case LimitKind::Below: return "below";
-            case LimitKind::Above: return "above";
-            default: return "over range";
-        }
-    };
-    environment.insert("LODRIX_METER", meterName(meter));
-    environment.insert("LODRIX_PORT", describeConnection(meter.session->connection()));
-    environment.insert("LODRIX_TIME", QDateTime::fromMSecsSinceEpoch(ms).toString(Qt::ISODateWithMs));
-    environment.insert("LODRIX_FUNCTION", QString::fromStdString(typed.label));
-    environment.insert("LODRIX_VALUE", typed.value && !typed.overload
-                                           ? QString::fromStdString(formats::csvNumber(*typed.value))
-                                           : QString());
-    environment.insert("LODRIX_UNIT", QString::fromStdString(typed.unit));
-    environment.insert("LODRIX_TEXT", value);
-    environment.insert("LODRIX_LIMIT", check.limit ? QString::fromStdString(formats::csvNumber(*check.limit))
-                                                   : QString());
-    environment.insert("LODRIX_OUTSIDE", QString::fromLatin1(kindName()));
-    auto* process = new QProcess(this);
-    meter.alarmRun = process;
-    process->setProcessEnvironment(environment);
-    process->setProgram(meter.alarmCommand.front());
-    process->setArguments(meter.alarmCommand.mid(1));
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardOutputFile(QProcess::nullDevice());
-    Meter* m = &meter;
-    const QString program = meter.alarmCommand.front();
-    connect(process, &QProcess::errorOccurred, this, [this, m, process, program](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart) return;
-        showProblem(tr("The limit command %1 could not be started: %2").arg(program, process->errorString()), m);
-        process->deleteLater();
-    });
-    connect(process, &QProcess::finished, this, [this, m, process, program](int code, QProcess::ExitStatus status) {
-        if (status != QProcess::NormalExit || code != 0)
-            addEvent(tr("The limit command %1 failed (exit status %2)").arg(program).arg(code), m);
-        process->deleteLater();
-    });
-    process->start();
-}
-
 QString StudioWindow::functionTitle(const decoders::TypedReading& reading) const {
     if (!reading.quantity) return QString::fromStdString(reading.label);
     QString title = tr(quantityText(*reading.quantity));
@@ -1407,51 +1063,6 @@ bool StudioWindow::exportPlot(const PlotExport& target) {
     return true;
 }
 
-void StudioWindow::chooseLimits() {
-    const Meter& meter = current();
-    const decoders::TypedReading& last = meter.lastReading;
-    if (last.label.empty()) {
-        showNews(tr("No reading yet: the limits are set for the function the meter shows"), &meter);
-        return;
-    }
-    if (!m_chooseLimits) return;
-    LimitsChoice now;
-    now.limits = meter.limits.book().limits({last.label, last.unit}).value_or(Limits{});
-    now.bell = meter.bell;
-    now.command = meter.alarmCommand;
-    const std::optional<LimitsChoice> chosen =
-        m_chooseLimits(this, meterName(meter), functionTitle(last), QString::fromStdString(last.unit), now);
-    if (chosen) setLimits(*chosen);
-}
-
-bool StudioWindow::setLimits(const LimitsChoice& choice) {
-    Meter& meter = current();
-    const decoders::TypedReading& last = meter.lastReading;
-    if (last.label.empty()) {
-        showNews(tr("No reading yet: the limits are set for the function the meter shows"), &meter);
-        return false;
-    }
-    if (!meter.limits.set({last.label, last.unit}, choice.limits)) {
-        showProblem(tr("These limits cannot be set: the low one is above the high one, or one "
-                       "is not a number"),
-                    &meter);
-        return false;
-    }
-    meter.bell = choice.bell;
-    meter.alarmCommand = choice.command;
-    saveMeters();
-    const auto text = [&](const std::optional<double>& limit) {
-        return limit ? QString::fromStdString(formatQuantity(*limit, last.resolution, last.unit))
-                     : tr("none");
-    };
-    addEvent(choice.limits.empty()
-                 ? tr("No limits for %1").arg(functionTitle(last))
-                 : tr("Limits for %1: low %2, high %3")
-                       .arg(functionTitle(last), text(choice.limits.low), text(choice.limits.high)),
-             &meter);
-    return true;
-}
-
 void StudioWindow::chooseDataExport() {
     if (!m_chooseDataExport) return;
     if (const std::optional<DataExport> target = m_chooseDataExport(this, proposedPath(".csv")))
@@ -1470,14 +1081,8 @@ bool StudioWindow::exportData(const DataExport& target) {
         sources.push_back({channel->computed.recipe().name, std::nullopt, &channel->store});
     PlotCsvSpan span = PlotCsvSpan::everything();
     if (target.visibleOnly) span = {m_plot->visibleRange().t0, m_plot->visibleRange().t1};
-    // Elapsed time from the plot's origin when it shows elapsed time, else from the first
-    // capture's start (or the first reading held).
-    std::optional<std::int64_t> origin = m_plot->elapsedOrigin();
-    for (const auto& meter : m_meters) {
-        if (origin && m_plot->elapsedOrigin()) break;
-        const auto start = meter->captureStart ? meter->captureStart : meter->store.firstTime();
-        if (start && (!origin || *start < *origin)) origin = start;
-    }
+    // Elapsed time from the same origin as the plot's elapsed time.
+    const std::optional<std::int64_t> origin = captureOrigin();
     // Written to a temporary file beside the target and renamed: a failed export leaves no
     // half file, and a file of that name stays whole until the new one is.
     QSaveFile file(path);
@@ -1552,17 +1157,19 @@ void StudioWindow::setRelative(bool on) {
     addEvent(tr("Relative to %1").arg(text), &meter);
 }
 
-void StudioWindow::updateTimeAxis() {
+std::optional<std::int64_t> StudioWindow::captureOrigin() const {
+    // The first capture's start among the meters, or the first reading held.
     std::optional<std::int64_t> origin;
-    if (m_elapsedAction->isChecked()) {
-        // The first capture's start among the meters, or the first reading held.
-        for (const auto& meter : m_meters) {
-            std::optional<std::int64_t> start =
-                meter->captureStart ? meter->captureStart : meter->store.firstTime();
-            if (start && (!origin || *start < *origin)) origin = start;
-        }
+    for (const auto& meter : m_meters) {
+        const std::optional<std::int64_t> start =
+            meter->captureStart ? meter->captureStart : meter->store.firstTime();
+        if (start && (!origin || *start < *origin)) origin = start;
     }
-    m_plot->setElapsedOrigin(origin);
+    return origin;
+}
+
+void StudioWindow::updateTimeAxis() {
+    m_plot->setElapsedOrigin(m_elapsedAction->isChecked() ? captureOrigin() : std::nullopt);
 }
 
 void StudioWindow::resetStats() {

@@ -219,6 +219,8 @@ private:
     // The plot's time axis as elapsed since the first capture started (or the first reading
     // held), when View › Elapsed time is on.
     void updateTimeAxis();
+    // Where elapsed time counts from: the first capture's start, or the first reading held.
+    std::optional<std::int64_t> captureOrigin() const;
     void resetStats();
     // A problem that needs the user: shown whole until mended or closed, and in the events;
     // with several meters, named after the meter it is about.

@@ -567,7 +567,7 @@
     <message>
         <location filename="../studio_window.cpp" line="177"/>
         <location filename="../studio_window.cpp" line="447"/>
-        <location filename="../studio_window.cpp" line="1220"/>
+        <location filename="../studio_window.cpp" line="876"/>
         <source>Start</source>
         <translation>開始</translation>
     </message>
@@ -599,8 +599,8 @@
     </message>
     <message>
         <location filename="../studio_window.cpp" line="192"/>
-        <location filename="../studio_window.cpp" line="650"/>
-        <location filename="../studio_window.cpp" line="808"/>
+        <location filename="../studio_window.cpp" line="544"/>
+        <location filename="../studio_window_channels.cpp" line="175"/>
         <source>Record…</source>
         <translation>記録…</translation>
     </message>
@@ -696,7 +696,7 @@
     </message>
     <message>
         <location filename="../studio_window.cpp" line="429"/>
-        <location filename="../studio_window.cpp" line="635"/>
+        <location filename="../studio_window_channels.cpp" line="160"/>
         <source>Show on plot</source>
         <translation>グラフに表示</translation>
     </message>
@@ -707,312 +707,312 @@
     </message>
     <message>
         <location filename="../studio_window.cpp" line="442"/>
-        <location filename="../studio_window.cpp" line="644"/>
+        <location filename="../studio_window_channels.cpp" line="169"/>
         <source>Remove</source>
         <translation>削除</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="555"/>
+        <location filename="../studio_window_channels.cpp" line="80"/>
         <source>A computed channel needs meters of this window</source>
         <translation>演算チャンネルにはこのウィンドウのメーターが必要です</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="568"/>
+        <location filename="../studio_window_channels.cpp" line="93"/>
         <source>%1 × %2</source>
         <translation>%1 × %2</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="569"/>
+        <location filename="../studio_window_channels.cpp" line="94"/>
         <source>%1 / %2</source>
         <translation>%1 / %2</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="571"/>
+        <location filename="../studio_window_channels.cpp" line="96"/>
         <source>%1 × %2 + %3</source>
         <translation>%1 × %2 + %3</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="576"/>
+        <location filename="../studio_window_channels.cpp" line="101"/>
         <source>%1 = %2</source>
         <translation>%1 = %2</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="589"/>
+        <location filename="../studio_window_channels.cpp" line="114"/>
         <source>Computed channel added: %1</source>
         <translation>演算チャンネルを追加しました: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="608"/>
+        <location filename="../studio_window_channels.cpp" line="133"/>
         <source>Computed channel removed: %1</source>
         <translation>演算チャンネルを削除しました: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="741"/>
+        <location filename="../studio_window_channels.cpp" line="266"/>
         <source>Recording %1 to %2</source>
         <translation>%1 を %2 に記録しています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="780"/>
+        <location filename="../studio_window.cpp" line="516"/>
         <source>%1 on %2</source>
         <translation>%2 の %1</translation>
     </message>
     <message>
         <location filename="../studio_window.cpp" line="470"/>
-        <location filename="../studio_window.cpp" line="785"/>
+        <location filename="../studio_window.cpp" line="521"/>
         <source>REC</source>
         <translation>記録中</translation>
     </message>
     <message>
         <location filename="../studio_window.cpp" line="471"/>
-        <location filename="../studio_window.cpp" line="786"/>
+        <location filename="../studio_window.cpp" line="522"/>
         <source>not on the plot</source>
         <translation>グラフに非表示</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="889"/>
-        <location filename="../studio_window.cpp" line="1366"/>
+        <location filename="../studio_window.cpp" line="625"/>
+        <location filename="../studio_window.cpp" line="1022"/>
         <source>%1 is captured in this window already</source>
         <translation>%1 はこのウィンドウですでに取り込んでいます</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="897"/>
+        <location filename="../studio_window.cpp" line="633"/>
         <source>Meter added: %1</source>
         <translation>メーターを追加しました: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="930"/>
+        <location filename="../studio_window.cpp" line="666"/>
         <source>Meter removed: %1</source>
         <translation>メーターを削除しました: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="954"/>
+        <location filename="../studio_window.cpp" line="690"/>
         <source>%1 — Lodrix Studio</source>
         <translation>%1 — Lodrix Studio</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1008"/>
+        <location filename="../studio_window.cpp" line="744"/>
         <source>Relative off: the function changed</source>
         <translation>相対値を解除しました: 機能が変わりました</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1011"/>
+        <location filename="../studio_window.cpp" line="747"/>
         <source>Δ %1 from %2</source>
         <translation>Δ %1 (基準 %2)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1062"/>
+        <location filename="../studio_window_limits.cpp" line="21"/>
         <source>BELOW %1</source>
         <translation>下限 %1 未満</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1063"/>
+        <location filename="../studio_window_limits.cpp" line="22"/>
         <source>ABOVE %1</source>
         <translation>上限 %1 超過</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1064"/>
+        <location filename="../studio_window_limits.cpp" line="23"/>
         <source>OVER RANGE</source>
         <translation>オーバーレンジ</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1079"/>
+        <location filename="../studio_window_limits.cpp" line="38"/>
         <source>%1 is below the low limit %2</source>
         <translation>%1 は下限 %2 を下回っています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1080"/>
+        <location filename="../studio_window_limits.cpp" line="39"/>
         <source>%1 is above the high limit %2</source>
         <translation>%1 は上限 %2 を上回っています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1081"/>
+        <location filename="../studio_window_limits.cpp" line="40"/>
         <source>%1: over range, outside the limits</source>
         <translation>%1: オーバーレンジ、制限値外</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1088"/>
+        <location filename="../studio_window_limits.cpp" line="47"/>
         <source>The limit command is still running; not started again</source>
         <translation>制限値のコマンドがまだ実行中のため、再実行しません</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1125"/>
+        <location filename="../studio_window_limits.cpp" line="84"/>
         <source>The limit command %1 could not be started: %2</source>
         <translation>制限値のコマンド %1 を開始できません: %2</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1130"/>
+        <location filename="../studio_window_limits.cpp" line="89"/>
         <source>The limit command %1 failed (exit status %2)</source>
         <translation>制限値のコマンド %1 が失敗しました（終了ステータス %2）</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1226"/>
-        <location filename="../studio_window.cpp" line="1600"/>
+        <location filename="../studio_window.cpp" line="882"/>
+        <location filename="../studio_window.cpp" line="1207"/>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1315"/>
+        <location filename="../studio_window.cpp" line="971"/>
         <source>Recording to %1</source>
         <translation>%1 に記録しています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1316"/>
+        <location filename="../studio_window.cpp" line="972"/>
         <source>Recording to %1, link journal %2</source>
         <translation>%1 に記録しています(リンクジャーナル %2)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="756"/>
-        <location filename="../studio_window.cpp" line="1333"/>
+        <location filename="../studio_window.cpp" line="989"/>
+        <location filename="../studio_window_channels.cpp" line="281"/>
         <source>Recording saved: 1 row in %1</source>
         <translation>記録を保存しました: %1 に 1 行</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="757"/>
-        <location filename="../studio_window.cpp" line="1334"/>
+        <location filename="../studio_window.cpp" line="990"/>
+        <location filename="../studio_window_channels.cpp" line="282"/>
         <source>Recording saved: %1 rows in %2</source>
         <translation>記録を保存しました: %2 に %1 行</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1400"/>
+        <location filename="../studio_window.cpp" line="1056"/>
         <source>Cannot save the plot to %1: %2</source>
         <translation>グラフを %1 に保存できません: %2</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1403"/>
+        <location filename="../studio_window.cpp" line="1059"/>
         <source>Plot saved: %1 (%2 × %3 px)</source>
         <translation>グラフを保存しました: %1 (%2 × %3 px)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1414"/>
-        <location filename="../studio_window.cpp" line="1431"/>
+        <location filename="../studio_window_limits.cpp" line="99"/>
+        <location filename="../studio_window_limits.cpp" line="116"/>
         <source>No reading yet: the limits are set for the function the meter shows</source>
         <translation>まだ測定値がありません。制限値はメーターが表示している機能に設定します</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1435"/>
+        <location filename="../studio_window_limits.cpp" line="120"/>
         <source>These limits cannot be set: the low one is above the high one, or one is not a number</source>
         <translation>この制限値は設定できません。下限が上限より大きいか、数値ではありません</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1445"/>
+        <location filename="../studio_window_limits.cpp" line="130"/>
         <source>none</source>
         <translation>なし</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1448"/>
+        <location filename="../studio_window_limits.cpp" line="133"/>
         <source>No limits for %1</source>
         <translation>%1 の制限値なし</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1449"/>
+        <location filename="../studio_window_limits.cpp" line="134"/>
         <source>Limits for %1: low %2, high %3</source>
         <translation>%1 の制限値: 下限 %2、上限 %3</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1499"/>
+        <location filename="../studio_window.cpp" line="1104"/>
         <source>Cannot save the plotted data to %1: %2</source>
         <translation>グラフのデータを %1 に保存できません: %2</translation>
     </message>
     <message numerus="yes">
-        <location filename="../studio_window.cpp" line="1502"/>
+        <location filename="../studio_window.cpp" line="1107"/>
         <source>Plotted data saved: %n row(s) in %1</source>
         <translation>
             <numerusform>グラフのデータを保存しました: %1 に %n 行</numerusform>
         </translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1539"/>
+        <location filename="../studio_window.cpp" line="1144"/>
         <source>Relative off</source>
         <translation>相対値を解除しました</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1547"/>
+        <location filename="../studio_window.cpp" line="1152"/>
         <source>No reading with a value to be relative to</source>
         <translation>基準にできる値のある測定値がありません</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1552"/>
+        <location filename="../studio_window.cpp" line="1157"/>
         <source>Relative to %1</source>
         <translation>%1 を基準にした相対値</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="716"/>
-        <location filename="../studio_window.cpp" line="1211"/>
+        <location filename="../studio_window.cpp" line="867"/>
+        <location filename="../studio_window_channels.cpp" line="241"/>
         <source>Recording stopped: writing the CSV file failed: %1</source>
         <translation>記録を停止しました: CSV ファイルに書き込めません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1158"/>
+        <location filename="../studio_window.cpp" line="814"/>
         <source>%1; trying again every %2 s</source>
         <translation>%1 %2 秒ごとに再接続を試みます。</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1169"/>
+        <location filename="../studio_window.cpp" line="825"/>
         <source>Link back after %1 s</source>
         <translation>%1 秒後に接続が戻りました</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1175"/>
+        <location filename="../studio_window.cpp" line="831"/>
         <source>The meter on %1 has not answered for %2 s. Check that it is switched on, that its PC link (RS-232 output) is enabled, that the cable is plugged in at both ends, and that this is its port (Connection…).</source>
         <translation>%1 のメーターが %2 秒間応答しません。電源が入っているか、PC リンク(RS-232 出力)が有効か、ケーブルが両端で接続されているか、このポートで正しいか(接続…)を確認してください。</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1194"/>
+        <location filename="../studio_window.cpp" line="850"/>
         <source>The meter answers again</source>
         <translation>メーターが再び応答しています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1212"/>
+        <location filename="../studio_window.cpp" line="868"/>
         <source>Recording stopped: writing the journal failed: %1</source>
         <translation>記録を停止しました: 通信ログに書き込めません: %1</translation>
     </message>
     <message>
         <location filename="../studio_window.cpp" line="447"/>
-        <location filename="../studio_window.cpp" line="1220"/>
+        <location filename="../studio_window.cpp" line="876"/>
         <source>Stop</source>
         <translation>停止</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1225"/>
+        <location filename="../studio_window.cpp" line="881"/>
         <source>%1 (%2)</source>
         <translation>%1 (%2)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1230"/>
+        <location filename="../studio_window.cpp" line="886"/>
         <source>Reconnecting every %1 s</source>
         <translation>%1 秒ごとに再接続中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1232"/>
+        <location filename="../studio_window.cpp" line="888"/>
         <source>Capturing</source>
         <translation>取込中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1234"/>
+        <location filename="../studio_window.cpp" line="890"/>
         <source>Stopped</source>
         <translation>停止中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1256"/>
+        <location filename="../studio_window.cpp" line="912"/>
         <source>replies %1 · time-outs %2 · dropped frames %3 · discarded bytes %4</source>
         <translation>応答 %1 · タイムアウト %2 · 破棄フレーム %3 · 破棄バイト %4</translation>
     </message>
     <message numerus="yes">
-        <location filename="../studio_window.cpp" line="1271"/>
+        <location filename="../studio_window.cpp" line="927"/>
         <source>Recording %1 · %n row(s) · %2</source>
         <translation>
             <numerusform>記録中 %1 · %n 行 · %2</numerusform>
         </translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1301"/>
+        <location filename="../studio_window.cpp" line="957"/>
         <source>Cannot record: the CSV file and the link journal would be one file, %1</source>
         <translation>記録できません: CSV ファイルと通信ログが同じファイル %1 になります</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="735"/>
-        <location filename="../studio_window.cpp" line="855"/>
-        <location filename="../studio_window.cpp" line="1304"/>
+        <location filename="../studio_window.cpp" line="591"/>
+        <location filename="../studio_window.cpp" line="960"/>
+        <location filename="../studio_window_channels.cpp" line="260"/>
         <source>Cannot record: %1</source>
         <translation>記録できません: %1</translation>
     </message>
@@ -1033,8 +1033,8 @@
         <translation>大きな数字で全画面表示</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="650"/>
-        <location filename="../studio_window.cpp" line="808"/>
+        <location filename="../studio_window.cpp" line="544"/>
+        <location filename="../studio_window_channels.cpp" line="175"/>
         <source>Stop recording</source>
         <translation>記録を停止</translation>
     </message>
