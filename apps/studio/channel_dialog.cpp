@@ -1,13 +1,13 @@
 #include "apps/studio/channel_dialog.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "apps/studio/checked_foot.h"
 #include "apps/studio/limits_dialog.h"
 
 namespace studio {
@@ -78,15 +78,7 @@ ChannelDialog::ChannelDialog(const QStringList& meters, const QStringList& units
     m_tolerance->setToolTip(tr("Two readings are paired when they are at most this far apart; "
                                "a reading without a partner gives no value"));
     form->addRow(tr("Pair within:"), m_tolerance);
-    m_problem = new QLabel(this);
-    m_problem->setObjectName("channelProblem");
-    m_problem->setWordWrap(true);
-    form->addRow(m_problem);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    m_ok = buttons->button(QDialogButtonBox::Ok);
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_foot = std::make_unique<CheckedFoot>(this, form, "channelProblem");
     connect(m_unit, &QLineEdit::textEdited, this, [this] { m_unitTyped = !m_unit->text().isEmpty(); });
     for (QComboBox* box : {m_kind, m_a, m_b})
         connect(box, &QComboBox::currentIndexChanged, this, &ChannelDialog::update);
@@ -108,11 +100,10 @@ void ChannelDialog::update() {
         m_unit->setText(combinedUnit(combination, m_units.value(m_a->currentIndex()),
                                      m_units.value(m_b->currentIndex())));
     }
-    const QString text = problem();
-    m_problem->setText(text);
-    m_problem->setVisible(!text.isEmpty());
-    m_ok->setEnabled(text.isEmpty());
+    m_foot->showProblem(problem());
 }
+
+ChannelDialog::~ChannelDialog() = default;
 
 QString ChannelDialog::problem() const {
     if (m_name->text().trimmed().isEmpty()) return tr("The channel needs a name.");

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 #include "apps/studio/core/computed_channel.h"
@@ -9,10 +10,11 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QSpinBox;
 
 namespace studio {
+
+class CheckedFoot;
 
 // A computed channel as the window makes it: its recipe and the meters it takes, by their
 // place in the window (`b` only for a product or a ratio).
@@ -31,6 +33,7 @@ class ChannelDialog : public QDialog {
 public:
     // `meters` names the window's meters in order, `units` the unit each shows ("" unknown).
     ChannelDialog(const QStringList& meters, const QStringList& units, QWidget* parent = nullptr);
+    ~ChannelDialog() override;
     std::optional<ChannelSetup> chosen() const;
     QString problem() const;
     static std::optional<ChannelSetup> ask(QWidget* parent, const QStringList& meters,
@@ -51,8 +54,7 @@ private:
     QLabel* m_factorLabel = nullptr;
     QLabel* m_offsetLabel = nullptr;
     QSpinBox* m_tolerance = nullptr;
-    QLabel* m_problem = nullptr;
-    QPushButton* m_ok = nullptr;
+    std::unique_ptr<CheckedFoot> m_foot;
     bool m_unitTyped = false;
 };
 

@@ -1,17 +1,16 @@
 #include "apps/studio/limits_dialog.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QProcess>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <cmath>
 
+#include "apps/studio/checked_foot.h"
 #include "formats/reading_csv.h"
 
 namespace studio {
@@ -82,19 +81,7 @@ LimitsDialog::LimitsDialog(const QString& meter, const QString& function, const 
                             this);
     note->setWordWrap(true);
     form->addRow(note);
-    m_problem = new QLabel(this);
-    m_problem->setObjectName("limitsProblem");
-    m_problem->setWordWrap(true);
-    QFont problemFont = m_problem->font();
-    problemFont.setBold(true);
-    m_problem->setFont(problemFont);
-    form->addRow(m_problem);
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    m_ok = buttons->button(QDialogButtonBox::Ok);
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_foot = std::make_unique<CheckedFoot>(this, form, "limitsProblem");
     check();
 }
 
@@ -118,11 +105,10 @@ QString LimitsDialog::problem() const {
 }
 
 void LimitsDialog::check() {
-    const QString text = problem();
-    m_problem->setText(text);
-    m_problem->setVisible(!text.isEmpty());
-    m_ok->setEnabled(text.isEmpty());
+    m_foot->showProblem(problem());
 }
+
+LimitsDialog::~LimitsDialog() = default;
 
 std::optional<LimitsChoice> LimitsDialog::chosen() const {
     if (!problem().isEmpty()) return std::nullopt;

@@ -3,16 +3,17 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 #include "apps/studio/core/limits.h"
 
 class QCheckBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace studio {
+
+class CheckedFoot;
 
 // What the limits of a meter's function are set to, and what a reading leaving them does
 // beside the alarm colour and the event: the bell, and a program run with its arguments
@@ -33,6 +34,7 @@ public:
     // `function` names the function and `unit` its unit, as shown.
     LimitsDialog(const QString& meter, const QString& function, const QString& unit,
                  const LimitsChoice& current, QWidget* parent = nullptr);
+    ~LimitsDialog() override;
     // What was entered; nullopt while it is not valid.
     std::optional<LimitsChoice> chosen() const;
     QString problem() const;
@@ -50,8 +52,7 @@ private:
     QLineEdit* m_high = nullptr;
     QCheckBox* m_bell = nullptr;
     QLineEdit* m_command = nullptr;
-    QLabel* m_problem = nullptr;
-    QPushButton* m_ok = nullptr;
+    std::unique_ptr<CheckedFoot> m_foot;
 };
 
 }  // namespace studio
