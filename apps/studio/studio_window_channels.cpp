@@ -1,6 +1,6 @@
+// The window's computed channels: made, fed, shown, recorded and remembered.
 #include "apps/studio/studio_window.h"
 
-// The window's computed channels: made, fed, shown, recorded and remembered.
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>

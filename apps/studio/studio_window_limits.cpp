@@ -1,7 +1,7 @@
-#include "apps/studio/studio_window.h"
-
 // The limits of the window's meters: set, checked against each reading, and what a reading
 // outside them does.
+#include "apps/studio/studio_window.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QProcess>
@@ -11,12 +11,20 @@
 #include "formats/reading_csv.h"
 
 namespace studio {
+namespace {
+
+// The limit a reading passed, as the meter would show it: "12.0400 V"; empty for over range.
+QString shownLimit(const LimitCheck& check, const decoders::TypedReading& reading) {
+    return check.limit ? QString::fromStdString(
+                             formatQuantity(*check.limit, reading.resolution, reading.unit))
+                       : QString();
+}
+
+}  // namespace
 
 QString StudioWindow::alarmWord(const LimitCheck& check,
                                 const decoders::TypedReading& reading) const {
-    const QString limit = check.limit ? QString::fromStdString(formatQuantity(
-                                            *check.limit, reading.resolution, reading.unit))
-                                      : QString();
+    const QString limit = shownLimit(check, reading);
     switch (check.kind) {
         case LimitKind::Below: return tr("BELOW %1").arg(limit);
         case LimitKind::Above: return tr("ABOVE %1").arg(limit);
@@ -30,9 +38,7 @@ void StudioWindow::onLimitEntered(Meter& meter, const capture::Reading& reading,
                                   const LimitCheck& check) {
     const decoders::TypedReading& typed = reading.typed;
     const QString value = QString::fromStdString(typed.text.empty() ? typed.line : typed.text);
-    const QString limit = check.limit ? QString::fromStdString(formatQuantity(
-                                            *check.limit, typed.resolution, typed.unit))
-                                      : QString();
+    const QString limit = shownLimit(check, typed);
     QString text;
     switch (check.kind) {
         case LimitKind::Below: text = tr("%1 is below the low limit %2").arg(value, limit); break;

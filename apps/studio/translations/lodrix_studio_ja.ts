@@ -79,27 +79,27 @@
         <translation>組にする時間差:</translation>
     </message>
     <message>
-        <location filename="../channel_dialog.cpp" line="118"/>
+        <location filename="../channel_dialog.cpp" line="109"/>
         <source>The channel needs a name.</source>
         <translation>チャンネルの名前を入力してください。</translation>
     </message>
     <message>
-        <location filename="../channel_dialog.cpp" line="123"/>
+        <location filename="../channel_dialog.cpp" line="114"/>
         <source>The factor is not a number.</source>
         <translation>係数が数値ではありません。</translation>
     </message>
     <message>
-        <location filename="../channel_dialog.cpp" line="124"/>
+        <location filename="../channel_dialog.cpp" line="115"/>
         <source>A factor of 0 gives 0 whatever the meter reads.</source>
         <translation>係数が 0 では測定値によらず 0 になります。</translation>
     </message>
     <message>
-        <location filename="../channel_dialog.cpp" line="125"/>
+        <location filename="../channel_dialog.cpp" line="116"/>
         <source>The offset is not a number.</source>
         <translation>オフセットが数値ではありません。</translation>
     </message>
     <message>
-        <location filename="../channel_dialog.cpp" line="127"/>
+        <location filename="../channel_dialog.cpp" line="118"/>
         <source>A and B are the same meter.</source>
         <translation>A と B が同じメーターです。</translation>
     </message>
@@ -198,68 +198,68 @@
 <context>
     <name>studio::LimitsDialog</name>
     <message>
-        <location filename="../limits_dialog.cpp" line="45"/>
-        <location filename="../limits_dialog.cpp" line="47"/>
+        <location filename="../limits_dialog.cpp" line="44"/>
+        <location filename="../limits_dialog.cpp" line="46"/>
         <source>Limits of %1</source>
         <translation>%1 の制限値</translation>
     </message>
     <message>
-        <location filename="../limits_dialog.cpp" line="56"/>
+        <location filename="../limits_dialog.cpp" line="55"/>
         <source>none</source>
         <translation>なし</translation>
     </message>
     <message>
-        <location filename="../limits_dialog.cpp" line="63"/>
+        <location filename="../limits_dialog.cpp" line="62"/>
         <source>Low:</source>
         <translation>下限:</translation>
     </message>
     <message>
-        <location filename="../limits_dialog.cpp" line="64"/>
+        <location filename="../limits_dialog.cpp" line="63"/>
         <source>High:</source>
         <translation>上限:</translation>
     </message>
     <message>
-        <location filename="../limits_dialog.cpp" line="66"/>
+        <location filename="../limits_dialog.cpp" line="65"/>
         <source>Ring the bell</source>
         <translation>ベルを鳴らす</translation>
     </message>
     <message>
-        <location filename="../limits_dialog.cpp" line="69"/>
+        <location filename="../limits_dialog.cpp" line="68"/>
         <source>Outside:</source>
         <translation>範囲外のとき:</translation>
     </message>
     <message>
-        <location filename="../limits_dialog.cpp" line="73"/>
+        <location filename="../limits_dialog.cpp" line="72"/>
         <source>program and arguments (optional)</source>
         <translation>プログラムと引数（省略可）</translation>
     </message>
     <message>
-        <location filename="../limits_dialog.cpp" line="75"/>
+        <location filename="../limits_dialog.cpp" line="74"/>
         <source>Run, not through a shell, when a reading leaves the limits. Its environment holds LODRIX_METER, LODRIX_PORT, LODRIX_TIME, LODRIX_FUNCTION, LODRIX_VALUE, LODRIX_UNIT, LODRIX_TEXT, LODRIX_LIMIT and LODRIX_OUTSIDE (below, above or over range).</source>
         <translation>測定値が制限値を外れたときに、シェルを通さずに実行します。環境変数 LODRIX_METER、LODRIX_PORT、LODRIX_TIME、LODRIX_FUNCTION、LODRIX_VALUE、LODRIX_UNIT、LODRIX_TEXT、LODRIX_LIMIT、LODRIX_OUTSIDE（below、above、over range）が渡されます。</translation>
     </message>
     <message>
-        <location filename="../limits_dialog.cpp" line="79"/>
+        <location filename="../limits_dialog.cpp" line="78"/>
         <source>Run:</source>
         <translation>実行:</translation>
     </message>
     <message>
-        <location filename="../limits_dialog.cpp" line="80"/>
+        <location filename="../limits_dialog.cpp" line="79"/>
         <source>The limits hold for this function of this meter; the bell and the command for all its functions.</source>
         <translation>制限値はこのメーターのこの機能に適用されます。ベルとコマンドはこのメーターのすべての機能に適用されます。</translation>
     </message>
     <message>
-        <location filename="../limits_dialog.cpp" line="114"/>
+        <location filename="../limits_dialog.cpp" line="101"/>
         <source>The low limit is not a number: %1</source>
         <translation>下限が数値ではありません: %1</translation>
     </message>
     <message>
-        <location filename="../limits_dialog.cpp" line="115"/>
+        <location filename="../limits_dialog.cpp" line="102"/>
         <source>The high limit is not a number: %1</source>
         <translation>上限が数値ではありません: %1</translation>
     </message>
     <message>
-        <location filename="../limits_dialog.cpp" line="116"/>
+        <location filename="../limits_dialog.cpp" line="103"/>
         <source>The low limit is above the high one.</source>
         <translation>下限が上限より大きくなっています。</translation>
     </message>
@@ -800,47 +800,47 @@
         <translation>Δ %1 (基準 %2)</translation>
     </message>
     <message>
-        <location filename="../studio_window_limits.cpp" line="21"/>
+        <location filename="../studio_window_limits.cpp" line="29"/>
         <source>BELOW %1</source>
         <translation>下限 %1 未満</translation>
     </message>
     <message>
-        <location filename="../studio_window_limits.cpp" line="22"/>
+        <location filename="../studio_window_limits.cpp" line="30"/>
         <source>ABOVE %1</source>
         <translation>上限 %1 超過</translation>
     </message>
     <message>
-        <location filename="../studio_window_limits.cpp" line="23"/>
+        <location filename="../studio_window_limits.cpp" line="31"/>
         <source>OVER RANGE</source>
         <translation>オーバーレンジ</translation>
     </message>
     <message>
-        <location filename="../studio_window_limits.cpp" line="38"/>
+        <location filename="../studio_window_limits.cpp" line="44"/>
         <source>%1 is below the low limit %2</source>
         <translation>%1 は下限 %2 を下回っています</translation>
     </message>
     <message>
-        <location filename="../studio_window_limits.cpp" line="39"/>
+        <location filename="../studio_window_limits.cpp" line="45"/>
         <source>%1 is above the high limit %2</source>
         <translation>%1 は上限 %2 を上回っています</translation>
     </message>
     <message>
-        <location filename="../studio_window_limits.cpp" line="40"/>
+        <location filename="../studio_window_limits.cpp" line="46"/>
         <source>%1: over range, outside the limits</source>
         <translation>%1: オーバーレンジ、制限値外</translation>
     </message>
     <message>
-        <location filename="../studio_window_limits.cpp" line="47"/>
+        <location filename="../studio_window_limits.cpp" line="53"/>
         <source>The limit command is still running; not started again</source>
         <translation>制限値のコマンドがまだ実行中のため、再実行しません</translation>
     </message>
     <message>
-        <location filename="../studio_window_limits.cpp" line="84"/>
+        <location filename="../studio_window_limits.cpp" line="90"/>
         <source>The limit command %1 could not be started: %2</source>
         <translation>制限値のコマンド %1 を開始できません: %2</translation>
     </message>
     <message>
-        <location filename="../studio_window_limits.cpp" line="89"/>
+        <location filename="../studio_window_limits.cpp" line="95"/>
         <source>The limit command %1 failed (exit status %2)</source>
         <translation>制限値のコマンド %1 が失敗しました（終了ステータス %2）</translation>
     </message>
@@ -883,28 +883,28 @@
         <translation>グラフを保存しました: %1 (%2 × %3 px)</translation>
     </message>
     <message>
-        <location filename="../studio_window_limits.cpp" line="99"/>
-        <location filename="../studio_window_limits.cpp" line="116"/>
+        <location filename="../studio_window_limits.cpp" line="105"/>
+        <location filename="../studio_window_limits.cpp" line="122"/>
         <source>No reading yet: the limits are set for the function the meter shows</source>
         <translation>まだ測定値がありません。制限値はメーターが表示している機能に設定します</translation>
     </message>
     <message>
-        <location filename="../studio_window_limits.cpp" line="120"/>
+        <location filename="../studio_window_limits.cpp" line="126"/>
         <source>These limits cannot be set: the low one is above the high one, or one is not a number</source>
         <translation>この制限値は設定できません。下限が上限より大きいか、数値ではありません</translation>
     </message>
     <message>
-        <location filename="../studio_window_limits.cpp" line="130"/>
+        <location filename="../studio_window_limits.cpp" line="136"/>
         <source>none</source>
         <translation>なし</translation>
     </message>
     <message>
-        <location filename="../studio_window_limits.cpp" line="133"/>
+        <location filename="../studio_window_limits.cpp" line="139"/>
         <source>No limits for %1</source>
         <translation>%1 の制限値なし</translation>
     </message>
     <message>
-        <location filename="../studio_window_limits.cpp" line="134"/>
+        <location filename="../studio_window_limits.cpp" line="140"/>
         <source>Limits for %1: low %2, high %3</source>
         <translation>%1 の制限値: 下限 %2、上限 %3</translation>
     </message>
