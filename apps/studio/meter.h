@@ -66,6 +66,10 @@ struct Channel {
     ComputedChannel computed;
     Meter* a = nullptr;
     Meter* b = nullptr;  // none when scaled
+    // The unit each input gave first: a reading in another (the meter was switched to
+    // another function) gives no value rather than a wrong one.
+    std::string unitA;
+    std::string unitB;
     PlotStore store;
     StatsBook stats;
     bool plotted = true;

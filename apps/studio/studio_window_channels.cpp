@@ -190,17 +190,26 @@ void StudioWindow::chooseNewChannel() {
 }
 
 // Each reading of a meter goes, as the meter sent it (not relative), to the channels
-// computed from it.
+// computed from it; one in another unit than its first (the meter switched function) as a
+// reading without a value.
 void StudioWindow::feedChannels(const Meter& meter, const capture::Reading& reading) {
     if (m_channels.empty()) return;
     const std::int64_t t = std::chrono::duration_cast<std::chrono::milliseconds>(
                                reading.time.time_since_epoch())
                                .count();
     const ChannelInput input{t, reading.typed.overload ? std::nullopt : reading.typed.value};
+    const std::string& unit = reading.typed.unit;
+    // An input's first unit is the one it stands for; a reading in another has no value here.
+    const auto asInput = [&](std::string& first) {
+        if (first.empty()) first = unit;
+        ChannelInput taken = input;
+        if (unit.empty() || unit != first) taken.value.reset();
+        return taken;
+    };
     for (const auto& channel : m_channels) {
         std::optional<ChannelValue> value;
-        if (channel->a == &meter) value = channel->computed.addA(input);
-        if (channel->b == &meter) value = channel->computed.addB(input);
+        if (channel->a == &meter) value = channel->computed.addA(asInput(channel->unitA));
+        if (channel->b == &meter) value = channel->computed.addB(asInput(channel->unitB));
         if (value) showChannelValue(*channel, *value);
     }
 }

@@ -855,14 +855,16 @@ private slots:
     }
 
     // A computed channel: each value is the product of two readings at most the tolerance
-    // apart, none where a reading was over range; plotted and recorded like a meter, and
-    // remembered with the meters.
+    // apart, none where a reading was over range or of another function; plotted and recorded
+    // like a meter, and remembered with the meters.
     void computedChannelIsTheProductOfPairedReadings() {
         m_settings->remove("meters");
         m_settings->remove("connection");
         m_settings->remove("channels");
+        // The voltmeter shows resistance for one reading in five: no power from those.
         QVERIFY(startPlayingSim(1, {dcVoltsFrame("1.00000"), dcVoltsFrame("2.00000"),
-                                    dcVoltsFrame("9.99999", 1)}));
+                                    dcVoltsFrame("9.99999", 1), dcVoltsFrame("3.00000"),
+                                    QString::fromStdString(support::replyHex(0, 128, " 4.70000E+3"))}));
         QVERIFY(startPlayingSim(2, {QString::fromStdString(support::replyHex(2, 2, " 5.00000E-2")),
                                     QString::fromStdString(support::replyHex(2, 2, " 2.50000E-2"))}));
         const QString csv = path("power.csv");
@@ -899,13 +901,20 @@ private slots:
 
             const studio::PlotStore& volts = window->meter(0).store;
             const studio::PlotStore& amps = window->meter(1).store;
+            // Every point, a point of another unit than the first as one without a value.
             const auto points = [](const studio::PlotStore& store) {
                 std::vector<studio::PlotPoint> all;
                 for (const auto& series : store.series())
-                    for (std::uint64_t i = series.first; i < series.end; ++i) all.push_back(store.point(i));
+                    for (std::uint64_t i = series.first; i < series.end; ++i) {
+                        studio::PlotPoint p = store.point(i);
+                        if (series.key.unit != store.series().front().key.unit) p.v = NAN;
+                        all.push_back(p);
+                    }
                 return all;
             };
             const auto v = points(volts), a = points(amps), p = points(power);
+            QVERIFY(std::any_of(volts.series().begin(), volts.series().end(),
+                                [](const auto& s) { return s.key.unit == "Ω"; }));
             int none = 0;
             for (const studio::PlotPoint& out : p) {
                 bool explained = false;
@@ -918,7 +927,7 @@ private slots:
                 QVERIFY2(explained, qPrintable(QString("%1 at %2").arg(out.v).arg(out.t)));
                 none += out.overRange() ? 1 : 0;
             }
-            QVERIFY(none > 0);                   // the over-range readings gave no value
+            QVERIFY(none > 0);  // the readings over range or of resistance gave no value
             QVERIFY(none < static_cast<int>(p.size()));
             window->plot()->refresh();
             QVERIFY(window->plot()->keyTexts().contains("input power"));
