@@ -12,13 +12,12 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QProcess>
 #include <QSaveFile>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -35,8 +34,6 @@
 #include "apps/studio/plot_view.h"
 #include "apps/wording/messages.h"
 #include "capture/pacing_table.h"
-#include "formats/timestamp.h"
-#include "formats/reading_csv.h"
 #include "platform/serial/port_map.h"
 
 namespace studio {
@@ -607,10 +604,18 @@ void StudioWindow::setMeters(const std::vector<capture::Connection>& connections
     for (const auto& meter : m_meters) stopRecording(*meter);
     while (!m_channels.empty()) removeChannel(m_channels.size() - 1);
     m_current = 0;
-    // The first meter takes the first connection; the others go and come anew.
+    // The first meter takes the first connection, as a new meter: nothing of the meter it was
+    // (its name, limits, command) carries over. The others go and come anew.
     while (m_meters.size() > 1) removeMeter(m_meters.size() - 1);
-    m_meters.front()->name.clear();
-    makeSession(*m_meters.front(), connections.front());
+    Meter& first = *m_meters.front();
+    first.name.clear();
+    first.plotted = true;
+    first.limits = LimitWatch();
+    first.bell = false;
+    first.alarmCommand.clear();
+    first.reference.reset();
+    first.lastReading = {};
+    makeSession(first, connections.front());
     for (std::size_t i = 1; i < connections.size(); ++i) {
         if (findMeter(connections[i])) continue;
         makeMeter(connections[i]);

@@ -687,12 +687,17 @@ private slots:
             QCOMPARE(window->meter(1).panel->name(), QString("load, A"));
             QVERIFY(!window->plot()->traces()[1].visible);
             QCOMPARE(window->windowTitle(), QString("VX-90 on Com1, load, A — Lodrix Studio"));
+            window->meter(0).limits.set({"DCV", "V"}, {1.0, 2.0});
+            window->renameMeter(0, "bench");
         }
         {
-            // For one run: nothing saved.
+            // For one run: nothing of the saved meters carries over, and nothing is saved.
             auto window = std::make_unique<studio::StudioWindow>(m_decoders, *m_settings);
+            QCOMPARE(window->meter(0).name, QString("bench"));
             window->setMeters({{"", 5, "Tervin2.BmClass2"}}, studio::StudioWindow::Remember::No);
             QCOMPARE(window->meterCount(), std::size_t(1));
+            QCOMPARE(window->meter(0).name, QString());
+            QVERIFY(window->meter(0).limits.book().empty());
             window->setConnectionChooser([](QWidget*, const capture::Connection&) {
                 return std::optional(capture::Connection{"", 6, "Tervin2.BmClass2"});
             });
@@ -706,6 +711,7 @@ private slots:
         QCOMPARE(window->meter(1).session->connection().decoderClass, std::string("Tervin1.BmClass1"));
         QCOMPARE(window->meter(1).name, QString("load, A"));
         QVERIFY(!window->meter(1).plotted);
+        QVERIFY(window->meter(0).limits.book().limits({"DCV", "V"}));
         // Removed, the window is one meter again and looks it.
         window->removeMeter(0);
         QCOMPARE(window->meterCount(), std::size_t(1));

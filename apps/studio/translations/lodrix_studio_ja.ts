@@ -455,258 +455,258 @@
 <context>
     <name>studio::StudioWindow</name>
     <message>
-        <location filename="../studio_window.cpp" line="71"/>
+        <location filename="../studio_window.cpp" line="68"/>
         <source>voltage</source>
         <translation>電圧</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="72"/>
+        <location filename="../studio_window.cpp" line="69"/>
         <source>current</source>
         <translation>電流</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="73"/>
+        <location filename="../studio_window.cpp" line="70"/>
         <source>resistance</source>
         <translation>抵抗</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="74"/>
+        <location filename="../studio_window.cpp" line="71"/>
         <source>capacitance</source>
         <translation>静電容量</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="75"/>
+        <location filename="../studio_window.cpp" line="72"/>
         <source>frequency</source>
         <translation>周波数</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="76"/>
+        <location filename="../studio_window.cpp" line="73"/>
         <source>temperature</source>
         <translation>温度</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="77"/>
+        <location filename="../studio_window.cpp" line="74"/>
         <source>duty cycle</source>
         <translation>デューティ比</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="78"/>
+        <location filename="../studio_window.cpp" line="75"/>
         <source>percent</source>
         <translation>パーセント</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="79"/>
+        <location filename="../studio_window.cpp" line="76"/>
         <source>level</source>
         <translation>レベル</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="80"/>
+        <location filename="../studio_window.cpp" line="77"/>
         <source>diode</source>
         <translation>ダイオード</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="81"/>
+        <location filename="../studio_window.cpp" line="78"/>
         <source>continuity</source>
         <translation>導通</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="94"/>
+        <location filename="../studio_window.cpp" line="91"/>
         <source>Record to</source>
         <translation>記録先</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="95"/>
+        <location filename="../studio_window.cpp" line="92"/>
         <source>CSV files (*.csv);;All files (*)</source>
         <translation>CSV ファイル (*.csv);;すべてのファイル (*)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="111"/>
+        <location filename="../studio_window.cpp" line="108"/>
         <source>Export plotted data</source>
         <translation>グラフのデータを書き出し</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="112"/>
+        <location filename="../studio_window.cpp" line="109"/>
         <source>Data in view (*.csv);;All data held (*.csv)</source>
         <translation>表示中のデータ (*.csv);;保持している全データ (*.csv)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="114"/>
+        <location filename="../studio_window.cpp" line="111"/>
         <source>All data held (*.csv)</source>
         <translation>保持している全データ (*.csv)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="122"/>
+        <location filename="../studio_window.cpp" line="119"/>
         <source>Rename meter</source>
         <translation>メーターの名前を変更</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="122"/>
+        <location filename="../studio_window.cpp" line="119"/>
         <source>Name (empty: the model and the port):</source>
         <translation>名前（空欄のときは機種とポート）:</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="160"/>
+        <location filename="../studio_window.cpp" line="157"/>
         <source>Capture</source>
         <translation>取込</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="163"/>
+        <location filename="../studio_window.cpp" line="160"/>
         <source>&amp;File</source>
         <translation>ファイル(&amp;F)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="164"/>
+        <location filename="../studio_window.cpp" line="161"/>
         <source>&amp;Capture</source>
         <translation>取り込み(&amp;C)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="165"/>
+        <location filename="../studio_window.cpp" line="162"/>
         <source>&amp;View</source>
         <translation>表示(&amp;V)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="177"/>
-        <location filename="../studio_window.cpp" line="447"/>
-        <location filename="../studio_window.cpp" line="876"/>
+        <location filename="../studio_window.cpp" line="174"/>
+        <location filename="../studio_window.cpp" line="444"/>
+        <location filename="../studio_window.cpp" line="881"/>
         <source>Start</source>
         <translation>開始</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="180"/>
-        <location filename="../studio_window.cpp" line="438"/>
+        <location filename="../studio_window.cpp" line="177"/>
+        <location filename="../studio_window.cpp" line="435"/>
         <source>Connection…</source>
         <translation>接続…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="183"/>
+        <location filename="../studio_window.cpp" line="180"/>
         <source>Add meter…</source>
         <translation>メーターを追加…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="185"/>
+        <location filename="../studio_window.cpp" line="182"/>
         <source>Capture one more meter in this window</source>
         <translation>このウィンドウでもう 1 台のメーターを取り込みます</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="187"/>
+        <location filename="../studio_window.cpp" line="184"/>
         <source>Add computed channel…</source>
         <translation>演算チャンネルを追加…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="188"/>
+        <location filename="../studio_window.cpp" line="185"/>
         <source>A product or a ratio of two meters&apos; readings, or one meter&apos;s scaled and offset</source>
         <translation>2 台のメーターの測定値の積または比、または 1 台の測定値の換算</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="192"/>
-        <location filename="../studio_window.cpp" line="544"/>
+        <location filename="../studio_window.cpp" line="189"/>
+        <location filename="../studio_window.cpp" line="541"/>
         <location filename="../studio_window_channels.cpp" line="175"/>
         <source>Record…</source>
         <translation>記録…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="196"/>
+        <location filename="../studio_window.cpp" line="193"/>
         <source>With link journal</source>
         <translation>通信ログも記録</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="198"/>
+        <location filename="../studio_window.cpp" line="195"/>
         <source>Also record every byte of the link in a journal beside the CSV file</source>
         <translation>通信の全バイトを CSV ファイルの隣の通信ログにも記録します</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="201"/>
+        <location filename="../studio_window.cpp" line="198"/>
         <source>Export plot…</source>
         <translation>グラフを書き出し…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="204"/>
+        <location filename="../studio_window.cpp" line="201"/>
         <source>Export plotted data…</source>
         <translation>グラフのデータを書き出し…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="206"/>
+        <location filename="../studio_window.cpp" line="203"/>
         <source>Save the readings of every meter on the plot as CSV</source>
         <translation>グラフ上のすべてのメーターの測定値を CSV で保存します</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="209"/>
+        <location filename="../studio_window.cpp" line="206"/>
         <source>Quit</source>
         <translation>終了</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="212"/>
+        <location filename="../studio_window.cpp" line="209"/>
         <source>Pause plot</source>
         <translation>グラフを一時停止</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="215"/>
+        <location filename="../studio_window.cpp" line="212"/>
         <source>Clear plot</source>
         <translation>グラフを消去</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="218"/>
+        <location filename="../studio_window.cpp" line="215"/>
         <source>Reset statistics</source>
         <translation>統計をリセット</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="221"/>
+        <location filename="../studio_window.cpp" line="218"/>
         <source>Hold</source>
         <translation>ホールド</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="223"/>
+        <location filename="../studio_window.cpp" line="220"/>
         <source>Keep the reading shown; the plot and the recording go on</source>
         <translation>表示中の測定値を保持します。グラフと記録は続きます</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="225"/>
+        <location filename="../studio_window.cpp" line="222"/>
         <source>Relative (Δ)</source>
         <translation>相対値 (Δ)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="228"/>
+        <location filename="../studio_window.cpp" line="225"/>
         <source>Show, plot and count the readings as differences from the current one</source>
         <translation>以降の測定値を現在の値との差として表示・グラフ化・集計します</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="231"/>
+        <location filename="../studio_window.cpp" line="228"/>
         <source>Limits…</source>
         <translation>制限値…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="233"/>
+        <location filename="../studio_window.cpp" line="230"/>
         <source>A low and a high limit for the function the meter shows</source>
         <translation>メーターが表示している機能の下限と上限</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="235"/>
+        <location filename="../studio_window.cpp" line="232"/>
         <source>Copy reading</source>
         <translation>測定値をコピー</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="248"/>
+        <location filename="../studio_window.cpp" line="245"/>
         <source>Elapsed time</source>
         <translation>経過時間</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="251"/>
+        <location filename="../studio_window.cpp" line="248"/>
         <source>Time on the plot since the capture started, in place of the time of day</source>
         <translation>グラフの時刻を時刻ではなく取り込み開始からの経過時間で表示します</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="429"/>
+        <location filename="../studio_window.cpp" line="426"/>
         <location filename="../studio_window_channels.cpp" line="160"/>
         <source>Show on plot</source>
         <translation>グラフに表示</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="435"/>
+        <location filename="../studio_window.cpp" line="432"/>
         <source>Rename…</source>
         <translation>名前を変更…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="442"/>
+        <location filename="../studio_window.cpp" line="439"/>
         <location filename="../studio_window_channels.cpp" line="169"/>
         <source>Remove</source>
         <translation>削除</translation>
@@ -747,55 +747,55 @@
         <translation>演算チャンネルを削除しました: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window_channels.cpp" line="266"/>
+        <location filename="../studio_window_channels.cpp" line="275"/>
         <source>Recording %1 to %2</source>
         <translation>%1 を %2 に記録しています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="516"/>
+        <location filename="../studio_window.cpp" line="513"/>
         <source>%1 on %2</source>
         <translation>%2 の %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="470"/>
-        <location filename="../studio_window.cpp" line="521"/>
+        <location filename="../studio_window.cpp" line="467"/>
+        <location filename="../studio_window.cpp" line="518"/>
         <source>REC</source>
         <translation>記録中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="471"/>
-        <location filename="../studio_window.cpp" line="522"/>
+        <location filename="../studio_window.cpp" line="468"/>
+        <location filename="../studio_window.cpp" line="519"/>
         <source>not on the plot</source>
         <translation>グラフに非表示</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="625"/>
-        <location filename="../studio_window.cpp" line="1022"/>
+        <location filename="../studio_window.cpp" line="630"/>
+        <location filename="../studio_window.cpp" line="1027"/>
         <source>%1 is captured in this window already</source>
         <translation>%1 はこのウィンドウですでに取り込んでいます</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="633"/>
+        <location filename="../studio_window.cpp" line="638"/>
         <source>Meter added: %1</source>
         <translation>メーターを追加しました: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="666"/>
+        <location filename="../studio_window.cpp" line="671"/>
         <source>Meter removed: %1</source>
         <translation>メーターを削除しました: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="690"/>
+        <location filename="../studio_window.cpp" line="695"/>
         <source>%1 — Lodrix Studio</source>
         <translation>%1 — Lodrix Studio</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="744"/>
+        <location filename="../studio_window.cpp" line="749"/>
         <source>Relative off: the function changed</source>
         <translation>相対値を解除しました: 機能が変わりました</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="747"/>
+        <location filename="../studio_window.cpp" line="752"/>
         <source>Δ %1 from %2</source>
         <translation>Δ %1 (基準 %2)</translation>
     </message>
@@ -845,40 +845,40 @@
         <translation>制限値のコマンド %1 が失敗しました（終了ステータス %2）</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="882"/>
-        <location filename="../studio_window.cpp" line="1207"/>
+        <location filename="../studio_window.cpp" line="887"/>
+        <location filename="../studio_window.cpp" line="1212"/>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="971"/>
+        <location filename="../studio_window.cpp" line="976"/>
         <source>Recording to %1</source>
         <translation>%1 に記録しています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="972"/>
+        <location filename="../studio_window.cpp" line="977"/>
         <source>Recording to %1, link journal %2</source>
         <translation>%1 に記録しています(リンクジャーナル %2)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="989"/>
-        <location filename="../studio_window_channels.cpp" line="281"/>
+        <location filename="../studio_window.cpp" line="994"/>
+        <location filename="../studio_window_channels.cpp" line="290"/>
         <source>Recording saved: 1 row in %1</source>
         <translation>記録を保存しました: %1 に 1 行</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="990"/>
-        <location filename="../studio_window_channels.cpp" line="282"/>
+        <location filename="../studio_window.cpp" line="995"/>
+        <location filename="../studio_window_channels.cpp" line="291"/>
         <source>Recording saved: %1 rows in %2</source>
         <translation>記録を保存しました: %2 に %1 行</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1056"/>
+        <location filename="../studio_window.cpp" line="1061"/>
         <source>Cannot save the plot to %1: %2</source>
         <translation>グラフを %1 に保存できません: %2</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1059"/>
+        <location filename="../studio_window.cpp" line="1064"/>
         <source>Plot saved: %1 (%2 × %3 px)</source>
         <translation>グラフを保存しました: %1 (%2 × %3 px)</translation>
     </message>
@@ -909,131 +909,131 @@
         <translation>%1 の制限値: 下限 %2、上限 %3</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1104"/>
+        <location filename="../studio_window.cpp" line="1109"/>
         <source>Cannot save the plotted data to %1: %2</source>
         <translation>グラフのデータを %1 に保存できません: %2</translation>
     </message>
     <message numerus="yes">
-        <location filename="../studio_window.cpp" line="1107"/>
+        <location filename="../studio_window.cpp" line="1112"/>
         <source>Plotted data saved: %n row(s) in %1</source>
         <translation>
             <numerusform>グラフのデータを保存しました: %1 に %n 行</numerusform>
         </translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1144"/>
+        <location filename="../studio_window.cpp" line="1149"/>
         <source>Relative off</source>
         <translation>相対値を解除しました</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1152"/>
+        <location filename="../studio_window.cpp" line="1157"/>
         <source>No reading with a value to be relative to</source>
         <translation>基準にできる値のある測定値がありません</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1157"/>
+        <location filename="../studio_window.cpp" line="1162"/>
         <source>Relative to %1</source>
         <translation>%1 を基準にした相対値</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="867"/>
-        <location filename="../studio_window_channels.cpp" line="241"/>
+        <location filename="../studio_window.cpp" line="872"/>
+        <location filename="../studio_window_channels.cpp" line="250"/>
         <source>Recording stopped: writing the CSV file failed: %1</source>
         <translation>記録を停止しました: CSV ファイルに書き込めません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="814"/>
+        <location filename="../studio_window.cpp" line="819"/>
         <source>%1; trying again every %2 s</source>
         <translation>%1 %2 秒ごとに再接続を試みます。</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="825"/>
+        <location filename="../studio_window.cpp" line="830"/>
         <source>Link back after %1 s</source>
         <translation>%1 秒後に接続が戻りました</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="831"/>
+        <location filename="../studio_window.cpp" line="836"/>
         <source>The meter on %1 has not answered for %2 s. Check that it is switched on, that its PC link (RS-232 output) is enabled, that the cable is plugged in at both ends, and that this is its port (Connection…).</source>
         <translation>%1 のメーターが %2 秒間応答しません。電源が入っているか、PC リンク(RS-232 出力)が有効か、ケーブルが両端で接続されているか、このポートで正しいか(接続…)を確認してください。</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="850"/>
+        <location filename="../studio_window.cpp" line="855"/>
         <source>The meter answers again</source>
         <translation>メーターが再び応答しています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="868"/>
+        <location filename="../studio_window.cpp" line="873"/>
         <source>Recording stopped: writing the journal failed: %1</source>
         <translation>記録を停止しました: 通信ログに書き込めません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="447"/>
-        <location filename="../studio_window.cpp" line="876"/>
+        <location filename="../studio_window.cpp" line="444"/>
+        <location filename="../studio_window.cpp" line="881"/>
         <source>Stop</source>
         <translation>停止</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="881"/>
+        <location filename="../studio_window.cpp" line="886"/>
         <source>%1 (%2)</source>
         <translation>%1 (%2)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="886"/>
+        <location filename="../studio_window.cpp" line="891"/>
         <source>Reconnecting every %1 s</source>
         <translation>%1 秒ごとに再接続中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="888"/>
+        <location filename="../studio_window.cpp" line="893"/>
         <source>Capturing</source>
         <translation>取込中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="890"/>
+        <location filename="../studio_window.cpp" line="895"/>
         <source>Stopped</source>
         <translation>停止中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="912"/>
+        <location filename="../studio_window.cpp" line="917"/>
         <source>replies %1 · time-outs %2 · dropped frames %3 · discarded bytes %4</source>
         <translation>応答 %1 · タイムアウト %2 · 破棄フレーム %3 · 破棄バイト %4</translation>
     </message>
     <message numerus="yes">
-        <location filename="../studio_window.cpp" line="927"/>
+        <location filename="../studio_window.cpp" line="932"/>
         <source>Recording %1 · %n row(s) · %2</source>
         <translation>
             <numerusform>記録中 %1 · %n 行 · %2</numerusform>
         </translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="957"/>
+        <location filename="../studio_window.cpp" line="962"/>
         <source>Cannot record: the CSV file and the link journal would be one file, %1</source>
         <translation>記録できません: CSV ファイルと通信ログが同じファイル %1 になります</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="591"/>
-        <location filename="../studio_window.cpp" line="960"/>
-        <location filename="../studio_window_channels.cpp" line="260"/>
+        <location filename="../studio_window.cpp" line="588"/>
+        <location filename="../studio_window.cpp" line="965"/>
+        <location filename="../studio_window_channels.cpp" line="269"/>
         <source>Cannot record: %1</source>
         <translation>記録できません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="238"/>
+        <location filename="../studio_window.cpp" line="235"/>
         <source>Statistics</source>
         <translation>統計</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="241"/>
-        <location filename="../studio_window.cpp" line="304"/>
+        <location filename="../studio_window.cpp" line="238"/>
+        <location filename="../studio_window.cpp" line="301"/>
         <source>Events</source>
         <translation>出来事の一覧</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="244"/>
+        <location filename="../studio_window.cpp" line="241"/>
         <source>Large digits, full screen</source>
         <translation>大きな数字で全画面表示</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="544"/>
+        <location filename="../studio_window.cpp" line="541"/>
         <location filename="../studio_window_channels.cpp" line="175"/>
         <source>Stop recording</source>
         <translation>記録を停止</translation>
