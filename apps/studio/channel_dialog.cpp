@@ -7,8 +7,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include "apps/studio/checked_foot.h"
-#include "apps/studio/limits_dialog.h"
+#include "apps/studio/dialog_checks.h"
 
 namespace studio {
 
@@ -109,8 +108,8 @@ QString ChannelDialog::problem() const {
     if (m_name->text().trimmed().isEmpty()) return tr("The channel needs a name.");
     const auto combination = static_cast<Combination>(m_kind->currentIndex());
     if (combination == Combination::Scaled) {
-        const auto factor = LimitsDialog::parseLimit(m_factor->text());
-        const auto offset = LimitsDialog::parseLimit(m_offset->text());
+        const auto factor = typedNumber(m_factor->text());
+        const auto offset = typedNumber(m_offset->text());
         if (!factor || !*factor) return tr("The factor is not a number.");
         if (**factor == 0.0) return tr("A factor of 0 gives 0 whatever the meter reads.");
         if (!offset) return tr("The offset is not a number.");
@@ -130,8 +129,8 @@ std::optional<ChannelSetup> ChannelDialog::chosen() const {
     setup.a = static_cast<std::size_t>(m_a->currentIndex());
     setup.b = static_cast<std::size_t>(m_b->currentIndex());
     if (setup.recipe.combination == Combination::Scaled) {
-        setup.recipe.factor = **LimitsDialog::parseLimit(m_factor->text());
-        setup.recipe.offset = LimitsDialog::parseLimit(m_offset->text())->value_or(0.0);
+        setup.recipe.factor = **typedNumber(m_factor->text());
+        setup.recipe.offset = typedNumber(m_offset->text())->value_or(0.0);
         setup.b = setup.a;
     }
     return setup;

@@ -47,6 +47,10 @@ bool isDarkPalette(const QPalette& palette) {
     return palette.color(QPalette::Base).lightnessF() < 0.5;
 }
 
+QColor alarmColour(bool dark) {
+    return dark ? QColor(255, 120, 100) : QColor(200, 30, 30);
+}
+
 QColor meterColour(std::size_t index, bool dark) {
     // Blue, orange, green, purple, olive, teal: told apart with the common colour-vision
     // deficiencies too, and each readable as a line on its palette's plot background.

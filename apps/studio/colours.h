@@ -16,6 +16,8 @@ double contrastRatio(const QColor& a, const QColor& b);
 QPalette darkDesktopPalette();
 // Whether `palette` is a dark one (light text on a dark base).
 bool isDarkPalette(const QPalette& palette);
+// The colour of a reading outside its limits or over range, on a light or a dark palette.
+QColor alarmColour(bool dark);
 // The colour of the meter at `index` in the window (its panel's mark and its line on the plot),
 // for a light or a dark palette; distinct for the first six, then again from the first.
 QColor meterColour(std::size_t index, bool dark);

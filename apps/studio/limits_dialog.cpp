@@ -5,12 +5,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
-#include <cmath>
 
-#include "apps/studio/checked_foot.h"
+#include "apps/studio/dialog_checks.h"
 #include "formats/reading_csv.h"
 
 namespace studio {
@@ -85,19 +83,9 @@ LimitsDialog::LimitsDialog(const QString& meter, const QString& function, const 
     check();
 }
 
-std::optional<std::optional<double>> LimitsDialog::parseLimit(const QString& text) {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) return std::optional<double>();
-    bool ok = false;
-    double value = QLocale::c().toDouble(trimmed, &ok);
-    if (!ok) value = QLocale().toDouble(trimmed, &ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    return std::optional<double>(value);
-}
-
 QString LimitsDialog::problem() const {
-    const auto low = parseLimit(m_low->text());
-    const auto high = parseLimit(m_high->text());
+    const auto low = typedNumber(m_low->text());
+    const auto high = typedNumber(m_high->text());
     if (!low) return tr("The low limit is not a number: %1").arg(m_low->text().trimmed());
     if (!high) return tr("The high limit is not a number: %1").arg(m_high->text().trimmed());
     if (*low && *high && **low > **high) return tr("The low limit is above the high one.");
@@ -113,8 +101,8 @@ LimitsDialog::~LimitsDialog() = default;
 std::optional<LimitsChoice> LimitsDialog::chosen() const {
     if (!problem().isEmpty()) return std::nullopt;
     LimitsChoice choice;
-    choice.limits.low = *parseLimit(m_low->text());
-    choice.limits.high = *parseLimit(m_high->text());
+    choice.limits.low = *typedNumber(m_low->text());
+    choice.limits.high = *typedNumber(m_high->text());
     choice.bell = m_bell->isChecked();
     choice.command = QProcess::splitCommand(m_command->text());
     return choice;

@@ -42,9 +42,6 @@ public:
                                            const QString& function, const QString& unit,
                                            const LimitsChoice& current);
 
-    // A number as a person types it: "." or the locale's decimal point; empty is none.
-    static std::optional<std::optional<double>> parseLimit(const QString& text);
-
 private:
     void check();
 

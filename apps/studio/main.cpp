@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apps/cli/cli_style.h"
+#include "apps/studio/connection.h"
 #include "apps/studio/studio_translation.h"
 #include "apps/studio/studio_window.h"
 #include "capture/component_decoder_factory.h"
@@ -121,9 +122,9 @@ std::variant<StudioOptions, int> parseOptions(int argc, char** argv) {
     }
     for (std::size_t i = 0; i < options.meters.size(); ++i) {
         for (std::size_t j = 0; j < i; ++j) {
-            const capture::Connection& a = options.meters[i];
-            const capture::Connection& b = options.meters[j];
-            if (a.device == b.device && (!a.device.empty() || a.port == b.port))
+            // The same port as the window tells ports apart.
+            if (studio::describeConnection(options.meters[i]) ==
+                studio::describeConnection(options.meters[j]))
                 return cli::reportBadCommandLine(kProgram, "--meter: " + meters[i] +
                                                                " names a port given already");
         }

@@ -32,20 +32,27 @@ struct RelativeReference {
     QString text;  // as the meter showed it: "12.345 mV"
 };
 
-// One meter in Studio's window: its capture session and what the window keeps of it (the
-// plotted readings, the statistics, its name and colour, REL, limits), with its panel and its
-// statistics table. The window owns it and presents its session's events.
-struct Meter {
-    std::unique_ptr<capture::Session> session;
+// What a meter and a computed channel have alike in the window: the readings plotted, the
+// statistics and the table that shows them, the panel, the colour, whether it is plotted.
+struct Shown {
     PlotStore store;
     StatsBook stats;
-    QString name;                // given by the user; empty: the model and the port
+    bool statsDirty = false;     // the statistics changed since shown
     bool plotted = true;         // drawn on the plot
     std::size_t colour = 0;      // its place in the meter colours
+    MeterPanel* panel = nullptr;
+    StatsView* statsTable = nullptr;
+};
+
+// One meter in Studio's window: its capture session and what the window keeps of it (its
+// name, REL, limits, beside what it shows). The window owns it and presents its session's
+// events.
+struct Meter : Shown {
+    std::unique_ptr<capture::Session> session;
+    QString name;                // given by the user; empty: the model and the port
     decoders::TypedReading lastReading;
     std::optional<std::int64_t> captureStart;  // ms since the epoch
     std::optional<RelativeReference> reference;
-    bool held = false;
     // Limits per function; outside them the bell (when asked for) and the command (when one
     // is given: program and arguments), once each time a reading leaves them.
     LimitWatch limits;
@@ -53,15 +60,11 @@ struct Meter {
     QStringList alarmCommand;
     QPointer<QProcess> alarmRun;  // the command while it runs
     QString silenceText;         // what to check, while it does not answer
-    bool statsDirty = false;     // the statistics changed since shown
-    MeterPanel* panel = nullptr;
-    StatsView* statsTable = nullptr;
 };
 
 // A channel computed from the readings of one or two meters (a product, a ratio, one meter
-// scaled and offset), shown, plotted, counted and recorded like a meter, with its panel and
-// its statistics table.
-struct Channel {
+// scaled and offset), shown, plotted, counted and recorded like a meter.
+struct Channel : Shown {
     explicit Channel(ChannelRecipe recipe) : computed(std::move(recipe)) {}
     ComputedChannel computed;
     Meter* a = nullptr;
@@ -70,16 +73,9 @@ struct Channel {
     // another function) gives no value rather than a wrong one.
     std::string unitA;
     std::string unitB;
-    PlotStore store;
-    StatsBook stats;
-    bool plotted = true;
-    std::size_t colour = 0;
-    bool statsDirty = false;
     QString title;  // "input power = VX-90 on Com1 × load"
     capture::Recording recording;
     std::int64_t recordingStart = 0;  // ms since the epoch
-    MeterPanel* panel = nullptr;
-    StatsView* statsTable = nullptr;
 };
 
 }  // namespace studio

@@ -355,7 +355,7 @@ void PlotView::applyPalette() {
             QCPScatterStyle(QCPScatterStyle::ssDisc, pen.color(), pen.color(), kDotSize));
     }
 
-    const QColor warning = dark ? QColor(255, 120, 100) : QColor(200, 30, 30);
+    const QColor warning = alarmColour(dark);
     const QPen warningEdge(dark ? QColor(255, 200, 190) : QColor(120, 0, 0), 1.0);
     for (TraceGraphs& graphs : m_graphs) {
         graphs.alarms->setPen(warningEdge);
@@ -649,11 +649,14 @@ void PlotView::refresh() {
                 while (series != store.series().rend() && series->first > *it) ++series;
                 if (series == store.series().rend()) break;
                 if (!(series->key == *key) || *it >= series->end) continue;
-                alarmTimes.prepend(static_cast<double>(p.t));
-                alarmValues.prepend(p.v * factor);
+                alarmTimes.append(static_cast<double>(p.t));
+                alarmValues.append(p.v * factor);
                 lastT = static_cast<double>(p.t);
             }
         }
+        // Found newest first; drawn oldest first.
+        std::reverse(alarmTimes.begin(), alarmTimes.end());
+        std::reverse(alarmValues.begin(), alarmValues.end());
         m_graphs[i].alarms->setValueAxis(axis);
         m_graphs[i].alarms->setVisible(m_traces[i].visible);
         m_graphs[i].alarms->setData(alarmTimes, alarmValues, true);

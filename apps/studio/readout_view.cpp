@@ -302,8 +302,7 @@ void ReadoutView::applyColours() {
     const QColor greyed = mixColours(full, back, 0.55);
     // Outside its limits, a live reading is in the alarm colour; the state word says which
     // limit it passed.
-    const bool dark = isDarkPalette(palette());
-    const QColor alarm = dark ? QColor(255, 110, 95) : QColor(200, 25, 25);
+    const QColor alarm = alarmColour(isDarkPalette(palette()));
     QPalette text = palette();
     text.setColor(QPalette::WindowText, live ? (m_alarm.isEmpty() ? full : alarm) : greyed);
     for (QWidget* label : {static_cast<QWidget*>(m_function), static_cast<QWidget*>(m_value),

@@ -132,14 +132,11 @@ StudioWindow::StudioWindow(capture::DecoderFactory& decoders, QSettings& setting
     connect(&m_stateClock, &QTimer::timeout, this, [this] {
         for (const auto& meter : m_meters) {
             updateReadoutMark(*meter);
-            if (meter->statsDirty) updateStats(*meter);
+            if (meter->statsDirty) showStats(*meter);
         }
         for (const auto& channel : m_channels) {
             updateChannelMark(*channel);
-            if (channel->statsDirty) {
-                channel->statsDirty = false;
-                channel->statsTable->showStats(channel->stats);
-            }
+            if (channel->statsDirty) showStats(*channel);
         }
         if (m_healthDirty) updateHealth();
     });
@@ -395,15 +392,30 @@ Meter& StudioWindow::makeMeter(const capture::Connection& connection) {
     Meter& meter = *owned;
     meter.colour = nextColour();
     m_meters.push_back(std::move(owned));
-    meter.panel = new MeterPanel(m_readouts);
+    addPanel(meter);
     connect(meter.panel, &MeterPanel::chosen, this, [this, &meter] {
         setCurrentMeter(indexOf(meter));
     });
     fillMeterMenu(meter);
-    meter.statsTable = new StatsView(m_statsTabs);
     makeSession(meter, connection);
-    m_statsTabs->addTab(meter.statsTable, meterName(meter));
     return meter;
+}
+
+void StudioWindow::addPanel(Shown& shown) {
+    shown.panel = new MeterPanel(m_readouts);
+    shown.statsTable = new StatsView(m_statsTabs);
+    const QSignalBlocker blocker(m_statsTabs);
+    m_statsTabs->addTab(shown.statsTable, QString());  // named when arranged
+}
+
+void StudioWindow::dropPanel(Shown& shown) {
+    {
+        const QSignalBlocker blocker(m_statsTabs);
+        m_statsTabs->removeTab(m_statsTabs->indexOf(shown.statsTable));
+    }
+    delete shown.statsTable;
+    shown.panel->hide();
+    shown.panel->deleteLater();
 }
 
 // The first colour no meter or channel has.
@@ -455,33 +467,27 @@ void StudioWindow::arrangeMeters() {
     while (grid->count() > 0) delete grid->takeAt(0);
     const std::size_t count = m_meters.size() + m_channels.size();
     const std::size_t columns = count <= 3 ? count : (count + 1) / 2;
-    const bool several = count > 1;
     const QSignalBlocker blocker(m_statsTabs);
-    for (std::size_t i = m_meters.size(); i < count; ++i) {
-        Channel& channel = *m_channels[i - m_meters.size()];
-        grid->addWidget(channel.panel, static_cast<int>(i / columns), static_cast<int>(i % columns));
-        channel.panel->setHeaderShown(true);
-        channel.panel->setColour(m_plot->traceColour(channel.colour));
-        channel.panel->setName(QString::fromStdString(channel.computed.recipe().name));
-        QStringList notes;
-        if (channel.recording.active()) notes << tr("REC");
-        if (!channel.plotted) notes << tr("not on the plot");
-        channel.panel->setNote(notes.join(QStringLiteral(" · ")));
-        const int tab = m_statsTabs->indexOf(channel.statsTable);
+    // The meters first, then the channels: each panel in its place, its tab in the same.
+    const auto place = [&](std::size_t i, Shown& shown, const QString& name, bool recording) {
+        grid->addWidget(shown.panel, static_cast<int>(i / columns), static_cast<int>(i % columns));
+        shown.panel->setHeaderShown(count > 1);
+        shown.panel->setColour(m_plot->traceColour(shown.colour));
+        shown.panel->setName(name);
+        shown.panel->setNote(panelNote(recording, shown.plotted));
+        const int tab = m_statsTabs->indexOf(shown.statsTable);
         if (tab != static_cast<int>(i)) m_statsTabs->tabBar()->moveTab(tab, static_cast<int>(i));
-        m_statsTabs->setTabText(static_cast<int>(i), channel.panel->name());
-    }
+        m_statsTabs->setTabText(static_cast<int>(i), name);
+    };
     for (std::size_t i = 0; i < m_meters.size(); ++i) {
         Meter& meter = *m_meters[i];
-        grid->addWidget(meter.panel, static_cast<int>(i / columns), static_cast<int>(i % columns));
-        meter.panel->setHeaderShown(several);
-        meter.panel->setColour(m_plot->traceColour(meter.colour));
-        meter.panel->setName(meterName(meter));
+        place(i, meter, meterName(meter), meter.session->recording().active());
         meter.panel->setCurrent(i == m_current);
-        updatePanelNote(meter);
-        const int tab = m_statsTabs->indexOf(meter.statsTable);
-        if (tab != static_cast<int>(i)) m_statsTabs->tabBar()->moveTab(tab, static_cast<int>(i));
-        m_statsTabs->setTabText(static_cast<int>(i), meterName(meter));
+    }
+    for (std::size_t c = 0; c < m_channels.size(); ++c) {
+        Channel& channel = *m_channels[c];
+        place(m_meters.size() + c, channel, QString::fromStdString(channel.computed.recipe().name),
+              channel.recording.active());
     }
     m_statsTabs->setCurrentIndex(static_cast<int>(m_current));
     for (int row = 0; row < grid->rowCount(); ++row) grid->setRowStretch(row, 1);
@@ -513,11 +519,15 @@ QString StudioWindow::meterName(const Meter& meter) const {
     return tr("%1 on %2").arg(model, describeConnection(connection));
 }
 
-void StudioWindow::updatePanelNote(Meter& meter) {
+QString StudioWindow::panelNote(bool recording, bool plotted) const {
     QStringList notes;
-    if (meter.session->recording().active()) notes << tr("REC");
-    if (!meter.plotted) notes << tr("not on the plot");
-    meter.panel->setNote(notes.join(QStringLiteral(" · ")));
+    if (recording) notes << tr("REC");
+    if (!plotted) notes << tr("not on the plot");
+    return notes.join(QStringLiteral(" · "));
+}
+
+void StudioWindow::updatePanelNote(Meter& meter) {
+    meter.panel->setNote(panelNote(meter.session->recording().active(), meter.plotted));
 }
 
 void StudioWindow::setCurrentMeter(std::size_t index) {
@@ -534,7 +544,7 @@ void StudioWindow::updateCurrentActions() {
     const Meter& meter = current();
     const QSignalBlocker holdBlocker(m_holdAction);
     const QSignalBlocker relativeBlocker(m_relativeAction);
-    m_holdAction->setChecked(meter.held);
+    m_holdAction->setChecked(meter.panel->readout()->held());
     m_relativeAction->setChecked(meter.reference.has_value());
     const bool recording = meter.session->recording().active();
     m_recordAction->setChecked(recording);
@@ -589,10 +599,7 @@ void StudioWindow::setConnection(const capture::Connection& connection, Remember
             stopRecording(meter);
         }
     }
-    if (remember == Remember::Yes) {
-        if (indexOf(meter) == 0) saveConnection(m_settings, connection);
-        saveMeters();
-    }
+    if (remember == Remember::Yes) saveMeters();
     arrangeMeters();
 }
 
@@ -600,27 +607,13 @@ void StudioWindow::setMeters(const std::vector<capture::Connection>& connections
                              Remember remember) {
     if (connections.empty()) return;
     if (remember == Remember::No) m_rememberMeters = false;
-    stop();
-    for (const auto& meter : m_meters) stopRecording(*meter);
     while (!m_channels.empty()) removeChannel(m_channels.size() - 1);
+    // New meters in place of those there were: nothing of them (name, limits, command)
+    // carries over.
     m_current = 0;
-    // The first meter takes the first connection, as a new meter: nothing of the meter it was
-    // (its name, limits, command) carries over. The others go and come anew.
-    while (m_meters.size() > 1) removeMeter(m_meters.size() - 1);
-    Meter& first = *m_meters.front();
-    first.name.clear();
-    first.plotted = true;
-    first.limits = LimitWatch();
-    first.bell = false;
-    first.alarmCommand.clear();
-    first.reference.reset();
-    first.lastReading = {};
-    makeSession(first, connections.front());
-    for (std::size_t i = 1; i < connections.size(); ++i) {
-        if (findMeter(connections[i])) continue;
-        makeMeter(connections[i]);
-    }
-    m_current = 0;
+    while (!m_meters.empty()) dropMeter(m_meters.size() - 1);
+    for (const capture::Connection& connection : connections)
+        if (!findMeter(connection)) makeMeter(connection);
     saveMeters();
     arrangeMeters();
 }
@@ -641,26 +634,12 @@ Meter* StudioWindow::addMeter(const capture::Connection& connection) {
 
 void StudioWindow::removeMeter(std::size_t index) {
     if (index >= m_meters.size() || m_meters.size() < 2) return;
-    Meter& meter = *m_meters[index];
-    const QString name = meterName(meter);
+    const QString name = meterName(*m_meters[index]);
     // The channels computed from it go with it.
     for (std::size_t c = m_channels.size(); c-- > 0;)
-        if (m_channels[c]->a == &meter || m_channels[c]->b == &meter) removeChannel(c);
-    stopMeter(meter);
-    stopRecording(meter);
-    if (m_problemAbout == &meter) {
-        m_problem->dismiss();
-        m_problemAbout = nullptr;
-    }
-    meter.session.reset();
-    {
-        const QSignalBlocker blocker(m_statsTabs);
-        m_statsTabs->removeTab(m_statsTabs->indexOf(meter.statsTable));
-    }
-    delete meter.statsTable;
-    meter.panel->deleteLater();
-    meter.panel->hide();
-    m_meters.erase(m_meters.begin() + static_cast<std::ptrdiff_t>(index));
+        if (m_channels[c]->a == m_meters[index].get() || m_channels[c]->b == m_meters[index].get())
+            removeChannel(c);
+    dropMeter(index);
     if (m_current >= m_meters.size() || m_current > index ||
         (m_current == index && m_current > 0))
         m_current = m_current > 0 ? m_current - 1 : 0;
@@ -669,6 +648,19 @@ void StudioWindow::removeMeter(std::size_t index) {
     setCurrentMeter(m_current);
     saveMeters();
     addEvent(tr("Meter removed: %1").arg(name));
+}
+
+void StudioWindow::dropMeter(std::size_t index) {
+    Meter& meter = *m_meters[index];
+    stopMeter(meter);
+    stopRecording(meter);
+    if (m_problemAbout == &meter) {
+        m_problem->dismiss();
+        m_problemAbout = nullptr;
+    }
+    meter.session.reset();
+    dropPanel(meter);
+    m_meters.erase(m_meters.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void StudioWindow::renameMeter(std::size_t index, const QString& name) {
@@ -721,7 +713,7 @@ void StudioWindow::stopMeter(Meter& meter) {
     if (!meter.session) return;
     const bool wasRunning = meter.session->running();
     meter.session->stop();
-    if (meter.statsDirty) updateStats(meter);
+    if (meter.statsDirty) showStats(meter);
     if (wasRunning) meter.store.captureStopped(QDateTime::currentMSecsSinceEpoch());
     m_plot->dataChanged();
     meter.silenceText.clear();
@@ -759,7 +751,7 @@ void StudioWindow::onReading(Meter& meter, const capture::Reading& reading) {
     }
     // The limits hold for the readings as the meter sent them, REL or not.
     QString alarm;
-    if (!reading.typed.label.empty()) {
+    if (!reading.typed.label.empty() && !meter.limits.book().empty()) {
         const LimitCheck check = meter.limits.check({reading.typed.label, reading.typed.unit},
                                                     reading.typed.value, reading.typed.overload);
         if (check.outside) alarm = alarmWord(check, reading.typed);
@@ -780,15 +772,8 @@ void StudioWindow::onReading(Meter& meter, const capture::Reading& reading) {
         point.alarm = !alarm.isEmpty();
         meter.store.append(point);
         m_plot->dataChanged();
-        meter.stats.add(point.title, typed.unit, typed.overload ? std::nullopt : typed.value,
-                        typed.resolution);
-        // The table follows once a second; a new function at once, so that its row is marked.
-        if (!meter.statsTable->marks(point.title, typed.unit) || !m_stateClock.isActive()) {
-            meter.statsTable->showStats(meter.stats, point.title, typed.unit);
-            meter.statsDirty = false;
-        } else {
-            meter.statsDirty = true;
-        }
+        count(meter, point.title, typed.unit, typed.overload ? std::nullopt : typed.value,
+              typed.resolution);
     }
     feedChannels(meter, reading);
     emit readingShown(reading.typed, meter);
@@ -801,9 +786,20 @@ QString StudioWindow::functionTitle(const decoders::TypedReading& reading) const
     return title;
 }
 
-void StudioWindow::updateStats(Meter& meter) {
-    meter.statsDirty = false;
-    meter.statsTable->showStats(meter.stats);
+void StudioWindow::count(Shown& shown, const std::string& function, const std::string& unit,
+                         std::optional<double> value, std::optional<int> resolution) {
+    shown.stats.add(function, unit, value, resolution);
+    if (!shown.statsTable->marks(function, unit) || !m_stateClock.isActive()) {
+        shown.statsTable->showStats(shown.stats, function, unit);
+        shown.statsDirty = false;
+    } else {
+        shown.statsDirty = true;
+    }
+}
+
+void StudioWindow::showStats(Shown& shown) {
+    shown.statsDirty = false;
+    shown.statsTable->showStats(shown.stats);
 }
 
 void StudioWindow::onFailure(Meter& meter, const capture::Failure& failure) {
@@ -986,14 +982,10 @@ void StudioWindow::stopRecording() {
 
 void StudioWindow::stopRecording(Meter& meter) {
     if (meter.session && meter.session->recording().active()) {
-        const capture::Recording& recording = meter.session->recording();
-        const QString file = QString::fromStdString(recording.csvPath());
-        const auto rows = static_cast<int>(recording.rows());
+        const std::string path = meter.session->recording().csvPath();
+        const long rows = meter.session->recording().rows();
         meter.session->stopRecording();
-        const QString name = QFileInfo(file).fileName();
-        showNews(rows == 1 ? tr("Recording saved: 1 row in %1").arg(name)
-                           : tr("Recording saved: %1 rows in %2").arg(rows).arg(name),
-                 &meter);
+        reportRecordingSaved(path, rows, &meter);
     }
     const bool anyRecording = std::any_of(m_meters.begin(), m_meters.end(), [](const auto& m) {
         return m->session && m->session->recording().active();
@@ -1001,6 +993,14 @@ void StudioWindow::stopRecording(Meter& meter) {
     if (!anyRecording) m_recordClock.stop();
     if (meter.panel) updatePanelNote(meter);
     if (!m_meters.empty()) updateCurrentActions();
+}
+
+void StudioWindow::reportRecordingSaved(const std::string& csvPath, long rows,
+                                        const Meter* about) {
+    const QString name = QFileInfo(QString::fromStdString(csvPath)).fileName();
+    showNews(rows == 1 ? tr("Recording saved: 1 row in %1").arg(name)
+                       : tr("Recording saved: %1 rows in %2").arg(rows).arg(name),
+             about);
 }
 
 void StudioWindow::toggleRecording() {
@@ -1138,9 +1138,7 @@ void StudioWindow::clearPlot() {
 }
 
 void StudioWindow::setHeld(bool on) {
-    Meter& meter = current();
-    meter.held = on;
-    meter.panel->readout()->setHeld(on);
+    current().panel->readout()->setHeld(on);
 }
 
 void StudioWindow::setRelative(bool on) {
@@ -1178,9 +1176,8 @@ void StudioWindow::updateTimeAxis() {
 }
 
 void StudioWindow::resetStats() {
-    Meter& meter = current();
-    meter.stats.reset();
-    updateStats(meter);
+    current().stats.reset();
+    showStats(current());
 }
 
 void StudioWindow::setFullScreenReadout(bool on) {

@@ -189,7 +189,20 @@ private:
     void onSilent(Meter& meter);
     void onAnsweringAgain(Meter& meter);
     void onRecordingFailed(Meter& meter, const capture::RecordingProblem& problem);
-    void updateStats(Meter& meter);
+    // A panel among the readouts and a statistics tab for a meter or a channel, and their end.
+    void addPanel(Shown& shown);
+    void dropPanel(Shown& shown);
+    // A reading counted: the table follows once a second while capturing, a new function at
+    // once so that its row is marked.
+    void count(Shown& shown, const std::string& function, const std::string& unit,
+               std::optional<double> value, std::optional<int> resolution);
+    void showStats(Shown& shown);
+    // A panel's note: "REC" while recording, "not on the plot".
+    QString panelNote(bool recording, bool plotted) const;
+    // "Recording saved: 312 rows in r1.csv", for `about` (none: a channel).
+    void reportRecordingSaved(const std::string& csvPath, long rows, const Meter* about);
+    // Takes a meter away, its panel and session with it; the window sees to the rest.
+    void dropMeter(std::size_t index);
     void updateState();
     void updateReadoutMark(Meter& meter);
     void updateHealth();

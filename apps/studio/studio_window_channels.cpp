@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
-#include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -99,15 +98,10 @@ Channel* StudioWindow::addChannel(const ChannelSetup& setup) {
             break;
     }
     channel.title = tr("%1 = %2").arg(QString::fromStdString(recipe.name), formula);
-    channel.panel = new MeterPanel(m_readouts);
+    addPanel(channel);
     channel.panel->setObjectName("channelPanel");
-    channel.statsTable = new StatsView(m_statsTabs);
     m_channels.push_back(std::move(owned));
     fillChannelMenu(channel);
-    {
-        const QSignalBlocker blocker(m_statsTabs);
-        m_statsTabs->addTab(channel.statsTable, QString::fromStdString(recipe.name));
-    }
     updateChannelMark(channel);
     saveChannels();
     arrangeMeters();
@@ -120,13 +114,7 @@ void StudioWindow::removeChannel(std::size_t index) {
     Channel& channel = *m_channels[index];
     const QString name = QString::fromStdString(channel.computed.recipe().name);
     stopRecording(channel);
-    {
-        const QSignalBlocker blocker(m_statsTabs);
-        m_statsTabs->removeTab(m_statsTabs->indexOf(channel.statsTable));
-    }
-    delete channel.statsTable;
-    channel.panel->hide();
-    channel.panel->deleteLater();
+    dropPanel(channel);
     m_channels.erase(m_channels.begin() + static_cast<std::ptrdiff_t>(index));
     saveChannels();
     arrangeMeters();
@@ -234,13 +222,7 @@ void StudioWindow::showChannelValue(Channel& channel, const ChannelValue& value)
     point.overRange = !value.value;
     channel.store.append(point);
     m_plot->dataChanged();
-    channel.stats.add(recipe.name, recipe.unit, value.value, std::nullopt);
-    if (!channel.statsTable->marks(recipe.name, recipe.unit) || !m_stateClock.isActive()) {
-        channel.statsTable->showStats(channel.stats, recipe.name, recipe.unit);
-        channel.statsDirty = false;
-    } else {
-        channel.statsDirty = true;
-    }
+    count(channel, recipe.name, recipe.unit, value.value, std::nullopt);
     if (channel.recording.recordsRows()) {
         capture::RecordingProblem problem;
         typed.text.clear();
@@ -284,11 +266,10 @@ void StudioWindow::stopChannelRecording(std::size_t index) {
 
 void StudioWindow::stopRecording(Channel& channel) {
     if (!channel.recording.active()) return;
-    const QString name = QFileInfo(QString::fromStdString(channel.recording.csvPath())).fileName();
-    const auto rows = static_cast<int>(channel.recording.rows());
+    const std::string path = channel.recording.csvPath();
+    const long rows = channel.recording.rows();
     channel.recording.close();
-    showNews(rows == 1 ? tr("Recording saved: 1 row in %1").arg(name)
-                       : tr("Recording saved: %1 rows in %2").arg(rows).arg(name));
+    reportRecordingSaved(path, rows, nullptr);
     if (channel.panel) arrangeMeters();
 }
 

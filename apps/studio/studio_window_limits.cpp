@@ -13,18 +13,17 @@
 namespace studio {
 namespace {
 
-// The limit a reading passed, as the meter would show it: "12.0400 V"; empty for over range.
-QString shownLimit(const LimitCheck& check, const decoders::TypedReading& reading) {
-    return check.limit ? QString::fromStdString(
-                             formatQuantity(*check.limit, reading.resolution, reading.unit))
-                       : QString();
+// A limit of a reading's function as the meter would show it: "12.0400 V"; empty for none.
+QString shownLimit(const std::optional<double>& limit, const decoders::TypedReading& reading) {
+    return limit ? QString::fromStdString(formatQuantity(*limit, reading.resolution, reading.unit))
+                 : QString();
 }
 
 }  // namespace
 
 QString StudioWindow::alarmWord(const LimitCheck& check,
                                 const decoders::TypedReading& reading) const {
-    const QString limit = shownLimit(check, reading);
+    const QString limit = shownLimit(check.limit, reading);
     switch (check.kind) {
         case LimitKind::Below: return tr("BELOW %1").arg(limit);
         case LimitKind::Above: return tr("ABOVE %1").arg(limit);
@@ -38,7 +37,7 @@ void StudioWindow::onLimitEntered(Meter& meter, const capture::Reading& reading,
                                   const LimitCheck& check) {
     const decoders::TypedReading& typed = reading.typed;
     const QString value = QString::fromStdString(typed.text.empty() ? typed.line : typed.text);
-    const QString limit = shownLimit(check, typed);
+    const QString limit = shownLimit(check.limit, typed);
     QString text;
     switch (check.kind) {
         case LimitKind::Below: text = tr("%1 is below the low limit %2").arg(value, limit); break;
@@ -132,8 +131,7 @@ bool StudioWindow::setLimits(const LimitsChoice& choice) {
     meter.alarmCommand = choice.command;
     saveMeters();
     const auto text = [&](const std::optional<double>& limit) {
-        return limit ? QString::fromStdString(formatQuantity(*limit, last.resolution, last.unit))
-                     : tr("none");
+        return limit ? shownLimit(limit, last) : tr("none");
     };
     addEvent(choice.limits.empty()
                  ? tr("No limits for %1").arg(functionTitle(last))

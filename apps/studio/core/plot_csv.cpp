@@ -52,7 +52,7 @@ PlotCsvRows::PlotCsvRows(std::vector<PlotCsvSource> sources, PlotCsvSpan span,
         cursor.done = !cursor.source.store || m_span.t0 > m_span.t1;
         if (!cursor.done) {
             // The first point at or after t0: series before it are passed whole, the point
-            // within its series found by halving (points never run back in time).
+            // within its series looked up.
             const PlotStore& store = *cursor.source.store;
             const auto& series = store.series();
             while (cursor.series < series.size() &&
@@ -60,16 +60,7 @@ PlotCsvRows::PlotCsvRows(std::vector<PlotCsvSource> sources, PlotCsvSpan span,
                     store.point(series[cursor.series].end - 1).t < m_span.t0))
                 ++cursor.series;
             if (cursor.series < series.size()) {
-                std::uint64_t lo = series[cursor.series].first;
-                std::uint64_t hi = series[cursor.series].end - 1;
-                while (lo < hi) {
-                    const std::uint64_t mid = lo + (hi - lo) / 2;
-                    if (store.point(mid).t < m_span.t0)
-                        lo = mid + 1;
-                    else
-                        hi = mid;
-                }
-                cursor.point = lo;
+                cursor.point = store.firstAtOrAfter(series[cursor.series], m_span.t0);
                 startSeries(cursor);
             }
             settle(cursor);

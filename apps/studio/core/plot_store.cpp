@@ -157,6 +157,17 @@ std::size_t PlotStore::bytesUsed() const {
            m_alarms.size() * sizeof(std::uint64_t);
 }
 
+std::uint64_t PlotStore::firstAtOrAfter(const PlotSeries& series, std::int64_t t) const {
+    const std::uint64_t first = std::max(series.first, m_base);
+    const std::uint64_t end = std::max(first, std::min(series.end, m_base + m_points.size()));
+    const auto begin = m_points.begin() + static_cast<std::ptrdiff_t>(first - m_base);
+    const auto stop = m_points.begin() + static_cast<std::ptrdiff_t>(end - m_base);
+    // Points never run back in time within the store.
+    const auto at = std::lower_bound(begin, stop, t,
+                                     [](const PlotPoint& p, std::int64_t time) { return p.t < time; });
+    return m_base + static_cast<std::uint64_t>(at - m_points.begin());
+}
+
 std::vector<PlotPoint> PlotStore::decimate(const PlotSeries& series, std::int64_t t0,
                                            std::int64_t t1, int columns) const {
     std::vector<PlotPoint> out;
@@ -166,8 +177,7 @@ std::vector<PlotPoint> PlotStore::decimate(const PlotSeries& series, std::int64_
 
     const auto begin = m_points.begin() + static_cast<std::ptrdiff_t>(first - m_base);
     const auto stop = m_points.begin() + static_cast<std::ptrdiff_t>(end - m_base);
-    auto lo = std::lower_bound(begin, stop, t0,
-                               [](const PlotPoint& p, std::int64_t t) { return p.t < t; });
+    auto lo = m_points.begin() + static_cast<std::ptrdiff_t>(firstAtOrAfter(series, t0) - m_base);
     auto hi = std::upper_bound(lo, stop, t1,
                                [](std::int64_t t, const PlotPoint& p) { return t < p.t; });
     if (lo != begin) out.push_back(*(lo - 1));

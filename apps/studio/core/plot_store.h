@@ -102,6 +102,8 @@ public:
     // Times the link was there but the meter did not answer.
     const std::deque<PlotGap>& silences() const { return m_silences; }
     const PlotPoint& point(std::uint64_t index) const { return m_points[index - m_base]; }
+    // The index of the first point of `series` at `t` or later (the series' end when none).
+    std::uint64_t firstAtOrAfter(const PlotSeries& series, std::int64_t t) const;
     // The indices of the points outside their function's limits, oldest first.
     const std::deque<std::uint64_t>& alarms() const { return m_alarms; }
     std::optional<std::int64_t> firstTime() const;

@@ -4,102 +4,102 @@
 <context>
     <name>studio::ChannelDialog</name>
     <message>
-        <location filename="../channel_dialog.cpp" line="39"/>
+        <location filename="../channel_dialog.cpp" line="38"/>
         <source>Add computed channel</source>
         <translation>演算チャンネルを追加</translation>
     </message>
     <message>
-        <location filename="../channel_dialog.cpp" line="43"/>
+        <location filename="../channel_dialog.cpp" line="42"/>
         <source>input power</source>
         <translation>入力電力</translation>
     </message>
     <message>
-        <location filename="../channel_dialog.cpp" line="44"/>
+        <location filename="../channel_dialog.cpp" line="43"/>
         <source>Name:</source>
         <translation>名前:</translation>
     </message>
     <message>
-        <location filename="../channel_dialog.cpp" line="47"/>
+        <location filename="../channel_dialog.cpp" line="46"/>
         <source>Product: A × B</source>
         <translation>積: A × B</translation>
     </message>
     <message>
-        <location filename="../channel_dialog.cpp" line="48"/>
+        <location filename="../channel_dialog.cpp" line="47"/>
         <source>Ratio: A / B</source>
         <translation>比: A / B</translation>
     </message>
     <message>
-        <location filename="../channel_dialog.cpp" line="49"/>
+        <location filename="../channel_dialog.cpp" line="48"/>
         <source>Scaled: factor × A + offset</source>
         <translation>換算: 係数 × A + オフセット</translation>
     </message>
     <message>
-        <location filename="../channel_dialog.cpp" line="50"/>
+        <location filename="../channel_dialog.cpp" line="49"/>
         <source>Computed as:</source>
         <translation>計算:</translation>
     </message>
     <message>
-        <location filename="../channel_dialog.cpp" line="54"/>
+        <location filename="../channel_dialog.cpp" line="53"/>
         <source>A:</source>
         <translation>A:</translation>
     </message>
     <message>
-        <location filename="../channel_dialog.cpp" line="59"/>
+        <location filename="../channel_dialog.cpp" line="58"/>
         <source>B:</source>
         <translation>B:</translation>
     </message>
     <message>
-        <location filename="../channel_dialog.cpp" line="63"/>
+        <location filename="../channel_dialog.cpp" line="62"/>
         <source>Factor:</source>
         <translation>係数:</translation>
     </message>
     <message>
-        <location filename="../channel_dialog.cpp" line="67"/>
+        <location filename="../channel_dialog.cpp" line="66"/>
         <source>Offset:</source>
         <translation>オフセット:</translation>
     </message>
     <message>
-        <location filename="../channel_dialog.cpp" line="71"/>
+        <location filename="../channel_dialog.cpp" line="70"/>
         <source>Unit:</source>
         <translation>単位:</translation>
     </message>
     <message>
-        <location filename="../channel_dialog.cpp" line="77"/>
+        <location filename="../channel_dialog.cpp" line="76"/>
         <source> ms</source>
         <translation> ms</translation>
     </message>
     <message>
-        <location filename="../channel_dialog.cpp" line="78"/>
+        <location filename="../channel_dialog.cpp" line="77"/>
         <source>Two readings are paired when they are at most this far apart; a reading without a partner gives no value</source>
         <translation>2 つの測定値の時刻の差がこの値以内のとき組にします。相手のない測定値からは値を出しません</translation>
     </message>
     <message>
-        <location filename="../channel_dialog.cpp" line="80"/>
+        <location filename="../channel_dialog.cpp" line="79"/>
         <source>Pair within:</source>
         <translation>組にする時間差:</translation>
     </message>
     <message>
-        <location filename="../channel_dialog.cpp" line="109"/>
+        <location filename="../channel_dialog.cpp" line="108"/>
         <source>The channel needs a name.</source>
         <translation>チャンネルの名前を入力してください。</translation>
     </message>
     <message>
-        <location filename="../channel_dialog.cpp" line="114"/>
+        <location filename="../channel_dialog.cpp" line="113"/>
         <source>The factor is not a number.</source>
         <translation>係数が数値ではありません。</translation>
     </message>
     <message>
-        <location filename="../channel_dialog.cpp" line="115"/>
+        <location filename="../channel_dialog.cpp" line="114"/>
         <source>A factor of 0 gives 0 whatever the meter reads.</source>
         <translation>係数が 0 では測定値によらず 0 になります。</translation>
     </message>
     <message>
-        <location filename="../channel_dialog.cpp" line="116"/>
+        <location filename="../channel_dialog.cpp" line="115"/>
         <source>The offset is not a number.</source>
         <translation>オフセットが数値ではありません。</translation>
     </message>
     <message>
-        <location filename="../channel_dialog.cpp" line="118"/>
+        <location filename="../channel_dialog.cpp" line="117"/>
         <source>A and B are the same meter.</source>
         <translation>A と B が同じメーターです。</translation>
     </message>
@@ -198,68 +198,68 @@
 <context>
     <name>studio::LimitsDialog</name>
     <message>
+        <location filename="../limits_dialog.cpp" line="42"/>
         <location filename="../limits_dialog.cpp" line="44"/>
-        <location filename="../limits_dialog.cpp" line="46"/>
         <source>Limits of %1</source>
         <translation>%1 の制限値</translation>
     </message>
     <message>
-        <location filename="../limits_dialog.cpp" line="55"/>
+        <location filename="../limits_dialog.cpp" line="53"/>
         <source>none</source>
         <translation>なし</translation>
     </message>
     <message>
-        <location filename="../limits_dialog.cpp" line="62"/>
+        <location filename="../limits_dialog.cpp" line="60"/>
         <source>Low:</source>
         <translation>下限:</translation>
     </message>
     <message>
-        <location filename="../limits_dialog.cpp" line="63"/>
+        <location filename="../limits_dialog.cpp" line="61"/>
         <source>High:</source>
         <translation>上限:</translation>
     </message>
     <message>
-        <location filename="../limits_dialog.cpp" line="65"/>
+        <location filename="../limits_dialog.cpp" line="63"/>
         <source>Ring the bell</source>
         <translation>ベルを鳴らす</translation>
     </message>
     <message>
-        <location filename="../limits_dialog.cpp" line="68"/>
+        <location filename="../limits_dialog.cpp" line="66"/>
         <source>Outside:</source>
         <translation>範囲外のとき:</translation>
     </message>
     <message>
-        <location filename="../limits_dialog.cpp" line="72"/>
+        <location filename="../limits_dialog.cpp" line="70"/>
         <source>program and arguments (optional)</source>
         <translation>プログラムと引数（省略可）</translation>
     </message>
     <message>
-        <location filename="../limits_dialog.cpp" line="74"/>
+        <location filename="../limits_dialog.cpp" line="72"/>
         <source>Run, not through a shell, when a reading leaves the limits. Its environment holds LODRIX_METER, LODRIX_PORT, LODRIX_TIME, LODRIX_FUNCTION, LODRIX_VALUE, LODRIX_UNIT, LODRIX_TEXT, LODRIX_LIMIT and LODRIX_OUTSIDE (below, above or over range).</source>
         <translation>測定値が制限値を外れたときに、シェルを通さずに実行します。環境変数 LODRIX_METER、LODRIX_PORT、LODRIX_TIME、LODRIX_FUNCTION、LODRIX_VALUE、LODRIX_UNIT、LODRIX_TEXT、LODRIX_LIMIT、LODRIX_OUTSIDE（below、above、over range）が渡されます。</translation>
     </message>
     <message>
-        <location filename="../limits_dialog.cpp" line="78"/>
+        <location filename="../limits_dialog.cpp" line="76"/>
         <source>Run:</source>
         <translation>実行:</translation>
     </message>
     <message>
-        <location filename="../limits_dialog.cpp" line="79"/>
+        <location filename="../limits_dialog.cpp" line="77"/>
         <source>The limits hold for this function of this meter; the bell and the command for all its functions.</source>
         <translation>制限値はこのメーターのこの機能に適用されます。ベルとコマンドはこのメーターのすべての機能に適用されます。</translation>
     </message>
     <message>
-        <location filename="../limits_dialog.cpp" line="101"/>
+        <location filename="../limits_dialog.cpp" line="89"/>
         <source>The low limit is not a number: %1</source>
         <translation>下限が数値ではありません: %1</translation>
     </message>
     <message>
-        <location filename="../limits_dialog.cpp" line="102"/>
+        <location filename="../limits_dialog.cpp" line="90"/>
         <source>The high limit is not a number: %1</source>
         <translation>上限が数値ではありません: %1</translation>
     </message>
     <message>
-        <location filename="../limits_dialog.cpp" line="103"/>
+        <location filename="../limits_dialog.cpp" line="91"/>
         <source>The low limit is above the high one.</source>
         <translation>下限が上限より大きくなっています。</translation>
     </message>
@@ -545,169 +545,169 @@
         <translation>名前（空欄のときは機種とポート）:</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="157"/>
+        <location filename="../studio_window.cpp" line="154"/>
         <source>Capture</source>
         <translation>取込</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="160"/>
+        <location filename="../studio_window.cpp" line="157"/>
         <source>&amp;File</source>
         <translation>ファイル(&amp;F)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="161"/>
+        <location filename="../studio_window.cpp" line="158"/>
         <source>&amp;Capture</source>
         <translation>取り込み(&amp;C)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="162"/>
+        <location filename="../studio_window.cpp" line="159"/>
         <source>&amp;View</source>
         <translation>表示(&amp;V)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="174"/>
-        <location filename="../studio_window.cpp" line="444"/>
-        <location filename="../studio_window.cpp" line="881"/>
+        <location filename="../studio_window.cpp" line="171"/>
+        <location filename="../studio_window.cpp" line="456"/>
+        <location filename="../studio_window.cpp" line="877"/>
         <source>Start</source>
         <translation>開始</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="177"/>
-        <location filename="../studio_window.cpp" line="435"/>
+        <location filename="../studio_window.cpp" line="174"/>
+        <location filename="../studio_window.cpp" line="447"/>
         <source>Connection…</source>
         <translation>接続…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="180"/>
+        <location filename="../studio_window.cpp" line="177"/>
         <source>Add meter…</source>
         <translation>メーターを追加…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="182"/>
+        <location filename="../studio_window.cpp" line="179"/>
         <source>Capture one more meter in this window</source>
         <translation>このウィンドウでもう 1 台のメーターを取り込みます</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="184"/>
+        <location filename="../studio_window.cpp" line="181"/>
         <source>Add computed channel…</source>
         <translation>演算チャンネルを追加…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="185"/>
+        <location filename="../studio_window.cpp" line="182"/>
         <source>A product or a ratio of two meters&apos; readings, or one meter&apos;s scaled and offset</source>
         <translation>2 台のメーターの測定値の積または比、または 1 台の測定値の換算</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="189"/>
-        <location filename="../studio_window.cpp" line="541"/>
-        <location filename="../studio_window_channels.cpp" line="175"/>
+        <location filename="../studio_window.cpp" line="186"/>
+        <location filename="../studio_window.cpp" line="551"/>
+        <location filename="../studio_window_channels.cpp" line="164"/>
         <source>Record…</source>
         <translation>記録…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="193"/>
+        <location filename="../studio_window.cpp" line="190"/>
         <source>With link journal</source>
         <translation>通信ログも記録</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="195"/>
+        <location filename="../studio_window.cpp" line="192"/>
         <source>Also record every byte of the link in a journal beside the CSV file</source>
         <translation>通信の全バイトを CSV ファイルの隣の通信ログにも記録します</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="198"/>
+        <location filename="../studio_window.cpp" line="195"/>
         <source>Export plot…</source>
         <translation>グラフを書き出し…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="201"/>
+        <location filename="../studio_window.cpp" line="198"/>
         <source>Export plotted data…</source>
         <translation>グラフのデータを書き出し…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="203"/>
+        <location filename="../studio_window.cpp" line="200"/>
         <source>Save the readings of every meter on the plot as CSV</source>
         <translation>グラフ上のすべてのメーターの測定値を CSV で保存します</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="206"/>
+        <location filename="../studio_window.cpp" line="203"/>
         <source>Quit</source>
         <translation>終了</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="209"/>
+        <location filename="../studio_window.cpp" line="206"/>
         <source>Pause plot</source>
         <translation>グラフを一時停止</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="212"/>
+        <location filename="../studio_window.cpp" line="209"/>
         <source>Clear plot</source>
         <translation>グラフを消去</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="215"/>
+        <location filename="../studio_window.cpp" line="212"/>
         <source>Reset statistics</source>
         <translation>統計をリセット</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="218"/>
+        <location filename="../studio_window.cpp" line="215"/>
         <source>Hold</source>
         <translation>ホールド</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="220"/>
+        <location filename="../studio_window.cpp" line="217"/>
         <source>Keep the reading shown; the plot and the recording go on</source>
         <translation>表示中の測定値を保持します。グラフと記録は続きます</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="222"/>
+        <location filename="../studio_window.cpp" line="219"/>
         <source>Relative (Δ)</source>
         <translation>相対値 (Δ)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="225"/>
+        <location filename="../studio_window.cpp" line="222"/>
         <source>Show, plot and count the readings as differences from the current one</source>
         <translation>以降の測定値を現在の値との差として表示・グラフ化・集計します</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="228"/>
+        <location filename="../studio_window.cpp" line="225"/>
         <source>Limits…</source>
         <translation>制限値…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="230"/>
+        <location filename="../studio_window.cpp" line="227"/>
         <source>A low and a high limit for the function the meter shows</source>
         <translation>メーターが表示している機能の下限と上限</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="232"/>
+        <location filename="../studio_window.cpp" line="229"/>
         <source>Copy reading</source>
         <translation>測定値をコピー</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="245"/>
+        <location filename="../studio_window.cpp" line="242"/>
         <source>Elapsed time</source>
         <translation>経過時間</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="248"/>
+        <location filename="../studio_window.cpp" line="245"/>
         <source>Time on the plot since the capture started, in place of the time of day</source>
         <translation>グラフの時刻を時刻ではなく取り込み開始からの経過時間で表示します</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="426"/>
-        <location filename="../studio_window_channels.cpp" line="160"/>
+        <location filename="../studio_window.cpp" line="438"/>
+        <location filename="../studio_window_channels.cpp" line="149"/>
         <source>Show on plot</source>
         <translation>グラフに表示</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="432"/>
+        <location filename="../studio_window.cpp" line="444"/>
         <source>Rename…</source>
         <translation>名前を変更…</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="439"/>
-        <location filename="../studio_window_channels.cpp" line="169"/>
+        <location filename="../studio_window.cpp" line="451"/>
+        <location filename="../studio_window_channels.cpp" line="158"/>
         <source>Remove</source>
         <translation>削除</translation>
     </message>
@@ -737,138 +737,134 @@
         <translation>%1 = %2</translation>
     </message>
     <message>
-        <location filename="../studio_window_channels.cpp" line="114"/>
+        <location filename="../studio_window_channels.cpp" line="109"/>
         <source>Computed channel added: %1</source>
         <translation>演算チャンネルを追加しました: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window_channels.cpp" line="133"/>
+        <location filename="../studio_window_channels.cpp" line="122"/>
         <source>Computed channel removed: %1</source>
         <translation>演算チャンネルを削除しました: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window_channels.cpp" line="275"/>
+        <location filename="../studio_window_channels.cpp" line="258"/>
         <source>Recording %1 to %2</source>
         <translation>%1 を %2 に記録しています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="513"/>
+        <location filename="../studio_window.cpp" line="519"/>
         <source>%1 on %2</source>
         <translation>%2 の %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="467"/>
-        <location filename="../studio_window.cpp" line="518"/>
+        <location filename="../studio_window.cpp" line="524"/>
         <source>REC</source>
         <translation>記録中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="468"/>
-        <location filename="../studio_window.cpp" line="519"/>
+        <location filename="../studio_window.cpp" line="525"/>
         <source>not on the plot</source>
         <translation>グラフに非表示</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="630"/>
+        <location filename="../studio_window.cpp" line="623"/>
         <location filename="../studio_window.cpp" line="1027"/>
         <source>%1 is captured in this window already</source>
         <translation>%1 はこのウィンドウですでに取り込んでいます</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="638"/>
+        <location filename="../studio_window.cpp" line="631"/>
         <source>Meter added: %1</source>
         <translation>メーターを追加しました: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="671"/>
+        <location filename="../studio_window.cpp" line="650"/>
         <source>Meter removed: %1</source>
         <translation>メーターを削除しました: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="695"/>
+        <location filename="../studio_window.cpp" line="687"/>
         <source>%1 — Lodrix Studio</source>
         <translation>%1 — Lodrix Studio</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="749"/>
+        <location filename="../studio_window.cpp" line="741"/>
         <source>Relative off: the function changed</source>
         <translation>相対値を解除しました: 機能が変わりました</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="752"/>
+        <location filename="../studio_window.cpp" line="744"/>
         <source>Δ %1 from %2</source>
         <translation>Δ %1 (基準 %2)</translation>
     </message>
     <message>
-        <location filename="../studio_window_limits.cpp" line="29"/>
+        <location filename="../studio_window_limits.cpp" line="28"/>
         <source>BELOW %1</source>
         <translation>下限 %1 未満</translation>
     </message>
     <message>
-        <location filename="../studio_window_limits.cpp" line="30"/>
+        <location filename="../studio_window_limits.cpp" line="29"/>
         <source>ABOVE %1</source>
         <translation>上限 %1 超過</translation>
     </message>
     <message>
-        <location filename="../studio_window_limits.cpp" line="31"/>
+        <location filename="../studio_window_limits.cpp" line="30"/>
         <source>OVER RANGE</source>
         <translation>オーバーレンジ</translation>
     </message>
     <message>
-        <location filename="../studio_window_limits.cpp" line="44"/>
+        <location filename="../studio_window_limits.cpp" line="43"/>
         <source>%1 is below the low limit %2</source>
         <translation>%1 は下限 %2 を下回っています</translation>
     </message>
     <message>
-        <location filename="../studio_window_limits.cpp" line="45"/>
+        <location filename="../studio_window_limits.cpp" line="44"/>
         <source>%1 is above the high limit %2</source>
         <translation>%1 は上限 %2 を上回っています</translation>
     </message>
     <message>
-        <location filename="../studio_window_limits.cpp" line="46"/>
+        <location filename="../studio_window_limits.cpp" line="45"/>
         <source>%1: over range, outside the limits</source>
         <translation>%1: オーバーレンジ、制限値外</translation>
     </message>
     <message>
-        <location filename="../studio_window_limits.cpp" line="53"/>
+        <location filename="../studio_window_limits.cpp" line="52"/>
         <source>The limit command is still running; not started again</source>
         <translation>制限値のコマンドがまだ実行中のため、再実行しません</translation>
     </message>
     <message>
-        <location filename="../studio_window_limits.cpp" line="90"/>
+        <location filename="../studio_window_limits.cpp" line="89"/>
         <source>The limit command %1 could not be started: %2</source>
         <translation>制限値のコマンド %1 を開始できません: %2</translation>
     </message>
     <message>
-        <location filename="../studio_window_limits.cpp" line="95"/>
+        <location filename="../studio_window_limits.cpp" line="94"/>
         <source>The limit command %1 failed (exit status %2)</source>
         <translation>制限値のコマンド %1 が失敗しました（終了ステータス %2）</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="887"/>
-        <location filename="../studio_window.cpp" line="1212"/>
+        <location filename="../studio_window.cpp" line="883"/>
+        <location filename="../studio_window.cpp" line="1209"/>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="976"/>
+        <location filename="../studio_window.cpp" line="972"/>
         <source>Recording to %1</source>
         <translation>%1 に記録しています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="977"/>
+        <location filename="../studio_window.cpp" line="973"/>
         <source>Recording to %1, link journal %2</source>
         <translation>%1 に記録しています(リンクジャーナル %2)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="994"/>
-        <location filename="../studio_window_channels.cpp" line="290"/>
+        <location filename="../studio_window.cpp" line="1001"/>
         <source>Recording saved: 1 row in %1</source>
         <translation>記録を保存しました: %1 に 1 行</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="995"/>
-        <location filename="../studio_window_channels.cpp" line="291"/>
+        <location filename="../studio_window.cpp" line="1002"/>
         <source>Recording saved: %1 rows in %2</source>
         <translation>記録を保存しました: %2 に %1 行</translation>
     </message>
@@ -883,28 +879,28 @@
         <translation>グラフを保存しました: %1 (%2 × %3 px)</translation>
     </message>
     <message>
-        <location filename="../studio_window_limits.cpp" line="105"/>
-        <location filename="../studio_window_limits.cpp" line="122"/>
+        <location filename="../studio_window_limits.cpp" line="104"/>
+        <location filename="../studio_window_limits.cpp" line="121"/>
         <source>No reading yet: the limits are set for the function the meter shows</source>
         <translation>まだ測定値がありません。制限値はメーターが表示している機能に設定します</translation>
     </message>
     <message>
-        <location filename="../studio_window_limits.cpp" line="126"/>
+        <location filename="../studio_window_limits.cpp" line="125"/>
         <source>These limits cannot be set: the low one is above the high one, or one is not a number</source>
         <translation>この制限値は設定できません。下限が上限より大きいか、数値ではありません</translation>
     </message>
     <message>
-        <location filename="../studio_window_limits.cpp" line="136"/>
+        <location filename="../studio_window_limits.cpp" line="134"/>
         <source>none</source>
         <translation>なし</translation>
     </message>
     <message>
-        <location filename="../studio_window_limits.cpp" line="139"/>
+        <location filename="../studio_window_limits.cpp" line="137"/>
         <source>No limits for %1</source>
         <translation>%1 の制限値なし</translation>
     </message>
     <message>
-        <location filename="../studio_window_limits.cpp" line="140"/>
+        <location filename="../studio_window_limits.cpp" line="138"/>
         <source>Limits for %1: low %2, high %3</source>
         <translation>%1 の制限値: 下限 %2、上限 %3</translation>
     </message>
@@ -921,120 +917,120 @@
         </translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1149"/>
+        <location filename="../studio_window.cpp" line="1147"/>
         <source>Relative off</source>
         <translation>相対値を解除しました</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1157"/>
+        <location filename="../studio_window.cpp" line="1155"/>
         <source>No reading with a value to be relative to</source>
         <translation>基準にできる値のある測定値がありません</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="1162"/>
+        <location filename="../studio_window.cpp" line="1160"/>
         <source>Relative to %1</source>
         <translation>%1 を基準にした相対値</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="872"/>
-        <location filename="../studio_window_channels.cpp" line="250"/>
+        <location filename="../studio_window.cpp" line="868"/>
+        <location filename="../studio_window_channels.cpp" line="233"/>
         <source>Recording stopped: writing the CSV file failed: %1</source>
         <translation>記録を停止しました: CSV ファイルに書き込めません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="819"/>
+        <location filename="../studio_window.cpp" line="815"/>
         <source>%1; trying again every %2 s</source>
         <translation>%1 %2 秒ごとに再接続を試みます。</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="830"/>
+        <location filename="../studio_window.cpp" line="826"/>
         <source>Link back after %1 s</source>
         <translation>%1 秒後に接続が戻りました</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="836"/>
+        <location filename="../studio_window.cpp" line="832"/>
         <source>The meter on %1 has not answered for %2 s. Check that it is switched on, that its PC link (RS-232 output) is enabled, that the cable is plugged in at both ends, and that this is its port (Connection…).</source>
         <translation>%1 のメーターが %2 秒間応答しません。電源が入っているか、PC リンク(RS-232 出力)が有効か、ケーブルが両端で接続されているか、このポートで正しいか(接続…)を確認してください。</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="855"/>
+        <location filename="../studio_window.cpp" line="851"/>
         <source>The meter answers again</source>
         <translation>メーターが再び応答しています</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="873"/>
+        <location filename="../studio_window.cpp" line="869"/>
         <source>Recording stopped: writing the journal failed: %1</source>
         <translation>記録を停止しました: 通信ログに書き込めません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="444"/>
-        <location filename="../studio_window.cpp" line="881"/>
+        <location filename="../studio_window.cpp" line="456"/>
+        <location filename="../studio_window.cpp" line="877"/>
         <source>Stop</source>
         <translation>停止</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="886"/>
+        <location filename="../studio_window.cpp" line="882"/>
         <source>%1 (%2)</source>
         <translation>%1 (%2)</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="891"/>
+        <location filename="../studio_window.cpp" line="887"/>
         <source>Reconnecting every %1 s</source>
         <translation>%1 秒ごとに再接続中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="893"/>
+        <location filename="../studio_window.cpp" line="889"/>
         <source>Capturing</source>
         <translation>取込中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="895"/>
+        <location filename="../studio_window.cpp" line="891"/>
         <source>Stopped</source>
         <translation>停止中</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="917"/>
+        <location filename="../studio_window.cpp" line="913"/>
         <source>replies %1 · time-outs %2 · dropped frames %3 · discarded bytes %4</source>
         <translation>応答 %1 · タイムアウト %2 · 破棄フレーム %3 · 破棄バイト %4</translation>
     </message>
     <message numerus="yes">
-        <location filename="../studio_window.cpp" line="932"/>
+        <location filename="../studio_window.cpp" line="928"/>
         <source>Recording %1 · %n row(s) · %2</source>
         <translation>
             <numerusform>記録中 %1 · %n 行 · %2</numerusform>
         </translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="962"/>
+        <location filename="../studio_window.cpp" line="958"/>
         <source>Cannot record: the CSV file and the link journal would be one file, %1</source>
         <translation>記録できません: CSV ファイルと通信ログが同じファイル %1 になります</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="588"/>
-        <location filename="../studio_window.cpp" line="965"/>
-        <location filename="../studio_window_channels.cpp" line="269"/>
+        <location filename="../studio_window.cpp" line="598"/>
+        <location filename="../studio_window.cpp" line="961"/>
+        <location filename="../studio_window_channels.cpp" line="252"/>
         <source>Cannot record: %1</source>
         <translation>記録できません: %1</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="235"/>
+        <location filename="../studio_window.cpp" line="232"/>
         <source>Statistics</source>
         <translation>統計</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="238"/>
-        <location filename="../studio_window.cpp" line="301"/>
+        <location filename="../studio_window.cpp" line="235"/>
+        <location filename="../studio_window.cpp" line="298"/>
         <source>Events</source>
         <translation>出来事の一覧</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="241"/>
+        <location filename="../studio_window.cpp" line="238"/>
         <source>Large digits, full screen</source>
         <translation>大きな数字で全画面表示</translation>
     </message>
     <message>
-        <location filename="../studio_window.cpp" line="541"/>
-        <location filename="../studio_window_channels.cpp" line="175"/>
+        <location filename="../studio_window.cpp" line="551"/>
+        <location filename="../studio_window_channels.cpp" line="164"/>
         <source>Stop recording</source>
         <translation>記録を停止</translation>
     </message>

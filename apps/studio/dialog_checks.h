@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 class QDialog;
 class QFormLayout;
@@ -8,6 +9,10 @@ class QLabel;
 class QPushButton;
 
 namespace studio {
+
+// A number as a person types it in a dialog, "." or the locale's decimal point: the number,
+// none for an empty field, nullopt for anything that is not a finite number.
+std::optional<std::optional<double>> typedNumber(const QString& text);
 
 // The foot of a dialog that checks what is entered: a line that says, in bold, what is wrong,
 // then OK and Cancel; OK is enabled only while nothing is wrong.

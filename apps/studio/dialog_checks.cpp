@@ -1,12 +1,24 @@
-#include "apps/studio/checked_foot.h"
+#include "apps/studio/dialog_checks.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
+#include <cmath>
 
 namespace studio {
+
+std::optional<std::optional<double>> typedNumber(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return std::optional<double>();
+    bool ok = false;
+    double value = QLocale::c().toDouble(trimmed, &ok);
+    if (!ok) value = QLocale().toDouble(trimmed, &ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return std::optional<double>(value);
+}
 
 CheckedFoot::CheckedFoot(QDialog* dialog, QFormLayout* form, const char* problemName) {
     m_problem = new QLabel(dialog);
