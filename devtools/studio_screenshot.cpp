@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
             // Once the supply has shown its function: a high limit that its peaks pass.
             QTimer::singleShot(1500ms, [&] {
                 window.setCurrentMeter(0);
-                window.setLimits({{std::nullopt, 12.04}, false, {}});
+                window.setLimits({{std::nullopt, 12.03}, false, {}});
             });
         }
         if (scene == "fullscreen") {
